@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs what the build needs (and, with --tests, what the tests need) on
+# Debian 12, then configures and builds into the given folder.
+# Usage: scripts/setup.sh [--tests] [--sanitize] BUILD_DIR
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tests=0
+sanitize=0
+while [[ $# -gt 1 ]]; do
+    case "$1" in
+        --tests) tests=1 ;;
+        --sanitize) sanitize=1 ;;
+        *) echo "unknown option $1" >&2; exit 2 ;;
+    esac
+    shift
+done
+build_dir=${1:?build folder}
+
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libjpeg62-turbo-dev libxcb1-dev
+          fonts-wine fonts-liberation2 fonts-dejavu-core xvfb openbox xdotool x11-utils imagemagick)
+if [[ $tests == 1 ]]; then
+    packages+=(binutils-mingw-w64-i686 desktop-file-utils appstream)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+    echo "Installing: ${missing[*]}"
+    sudo=()
+    [[ $(id -u) == 0 ]] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+[[ $sanitize == 1 ]] && flags+=(-DZAKHOD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+cmake -S . -B "$build_dir" "${flags[@]}" > /dev/null
+cmake --build "$build_dir" -j"$(nproc)"

@@ -1,0 +1,242 @@
+#include "Application.h"
+
+#include "Accessibility.h"
+#include "Fonts.h"
+#include "Form.h"
+#include "Pictures.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleFactory>
+
+namespace shell {
+
+TApplication *Application = nullptr;
+
+namespace {
+
+const QEvent::Type EndRequest = QEvent::Type(QEvent::User + 1);
+
+// Tooltips appear after the pointer has rested for half a second.
+class ProgramStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return 500;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+TApplication::TApplication()
+{
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    DestroyForms();
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::Initialize()
+{
+    loadFonts();
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setFont(defaultFont());
+    QApplication::setStyle(new ProgramStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+    installAccessibility();
+
+    QFile file(QStringLiteral(":/pictures/globe.ico"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw LoadError(QStringLiteral("MAINICON"), 0, QStringLiteral("globe.ico"),
+                        QStringLiteral("icon missing from the executable"));
+    try {
+        for (const QImage &image : decodeIcon(file.readAll()))
+            m_icon.addPixmap(QPixmap::fromImage(image));
+    } catch (const PictureError &e) {
+        throw LoadError(QStringLiteral("MAINICON"), 0, QStringLiteral("globe.ico"), QString::fromUtf8(e.what()));
+    }
+    QApplication::setWindowIcon(m_icon);
+
+    connect(qApp, &QApplication::focusChanged, this, [](QWidget *, QWidget *now) {
+        if (!now)
+            return;
+        if (auto *form = qobject_cast<TForm *>(now->window()); form && form != now)
+            form->m_lastFocus = now;
+    });
+}
+
+void TApplication::adopt(TForm *form)
+{
+    m_created << form;
+    if (!m_main) {
+        m_main = form;
+        form->makeMainWindow();
+    }
+}
+
+void TApplication::Run()
+{
+    if (!m_main)
+        return;
+    m_main->setWindowIconText(Title);
+    m_main->showPlaced();
+    m_running = true;
+    QApplication::exec();
+    m_running = false;
+}
+
+void TApplication::DestroyForms()
+{
+    while (!m_created.isEmpty())
+        delete m_created.takeLast();
+    m_main = nullptr;
+}
+
+void TApplication::Terminate()
+{
+    if (Application)
+        QCoreApplication::postEvent(Application, new QEvent(EndRequest));
+}
+
+bool TApplication::event(QEvent *event)
+{
+    if (event->type() != EndRequest)
+        return QObject::event(event);
+    // Every modal loop sees this after the event and unwinds, innermost
+    // first; the main loop ends when control is back in it.
+    m_terminated = true;
+    if (m_running)
+        QCoreApplication::exit(0);
+    if (auto *dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
+    return true;
+}
+
+bool TApplication::terminated()
+{
+    return Application && Application->m_terminated;
+}
+
+TForm *TApplication::mainForm()
+{
+    return Application ? Application->m_main : nullptr;
+}
+
+const QList<TForm *> &TApplication::forms()
+{
+    static const QList<TForm *> none;
+    return Application ? Application->m_forms : none;
+}
+
+void TApplication::invoke(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const EInvalidOperation &e) {
+        ShowException(e.text);
+    } catch (const std::exception &e) {
+        ShowException(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowException(QStringLiteral("Unknown error"));
+    }
+}
+
+QString TApplication::reportText(const QString &message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void TApplication::ShowException(const QString &message)
+{
+    QWidget *parent = QApplication::activeWindow();
+    if (parent && !parent->isEnabled())
+        parent = nullptr;
+    QMessageBox box(QMessageBox::Critical, Application ? Application->Title : QString(), reportText(message),
+                    QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void TApplication::registerForm(TForm *form)
+{
+    if (Application)
+        Application->m_forms << form;
+}
+
+void TApplication::unregisterForm(TForm *form)
+{
+    if (!Application)
+        return;
+    Application->m_forms.removeAll(form);
+    Application->m_modal.removeAll(form);
+    Application->m_created.removeAll(form);
+    if (Application->m_main == form)
+        Application->m_main = nullptr;
+}
+
+void TApplication::pushModal(TForm *form)
+{
+    if (Application)
+        Application->m_modal << form;
+}
+
+void TApplication::popModal(TForm *form)
+{
+    if (Application)
+        Application->m_modal.removeAll(form);
+}
+
+TForm *TApplication::topWindow()
+{
+    if (!Application)
+        return nullptr;
+    return Application->m_modal.isEmpty() ? Application->m_main : Application->m_modal.last();
+}
+
+void TApplication::raiseTopModal()
+{
+    if (!Application || Application->m_modal.isEmpty())
+        return;
+    TForm *top = Application->m_modal.last();
+    top->raise();
+    top->activateWindow();
+}
+
+QString fromCp1251(const char *text)
+{
+    // The upper half of code page 1251; 0x98 is unassigned.
+    static const char16_t upper[64] = {
+        0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
+        0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0xFFFD, 0x2122,
+        0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
+        0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
+        0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+    };
+    QString out;
+    for (const char *p = text; *p; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte < 0x80)
+            out += QChar(byte);
+        else if (byte >= 0xC0)
+            out += QChar(char16_t(0x0410 + (byte - 0xC0)));
+        else
+            out += QChar(upper[byte - 0x80]);
+    }
+    return out;
+}
+
+} // namespace shell

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace shell {
+
+class TForm;
+
+// The application object: title, window set, main window, main loop, end
+// request and error report. One exists while the program runs.
+class TApplication : public QObject
+{
+    Q_OBJECT
+public:
+    TApplication();
+    ~TApplication() override;
+
+    // Loads the built-in faces and the icon, sets the style and the
+    // accessibility of the windows. Throws LoadError on a broken resource.
+    void Initialize();
+
+    QString Title;
+
+    // Creates a window hidden; the first one created is the main window.
+    template<class T>
+    void CreateForm(T *&reference)
+    {
+        reference = new T();
+        adopt(reference);
+    }
+    // Takes a window built elsewhere into the window set, in creation order.
+    void adopt(TForm *form);
+
+    // Shows the main window and runs the main loop until the end request.
+    void Run();
+    // Destroys every window, last created first.
+    void DestroyForms();
+
+    // Queues the end request (handled by every open modal loop and then
+    // the main loop).
+    static void Terminate();
+    static bool terminated();
+    static TForm *mainForm();
+    static const QList<TForm *> &forms();
+
+    // Runs an event handler; an error it raises is reported, never passed on.
+    static void invoke(const std::function<void()> &handler);
+    static void ShowException(const QString &message);
+    // The error report's text: the message with a full stop added when its
+    // last character comes after "." in character order.
+    static QString reportText(const QString &message);
+
+    // Window model bookkeeping.
+    static void registerForm(TForm *form);
+    static void unregisterForm(TForm *form);
+    static void pushModal(TForm *form);
+    static void popModal(TForm *form);
+    static TForm *topWindow();  // the innermost modal window, else the main window
+    static void raiseTopModal();
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+
+    QList<TForm *> m_forms;
+    QList<TForm *> m_created;
+    QList<TForm *> m_modal;
+    TForm *m_main = nullptr;
+    bool m_terminated = false;
+    bool m_running = false;
+    QIcon m_icon;
+};
+
+extern TApplication *Application;
+
+// The application title is kept in code page 1251; this turns such text
+// into Unicode.
+QString fromCp1251(const char *text);
+
+} // namespace shell

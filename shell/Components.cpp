@@ -1,0 +1,220 @@
+#include "Components.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QToolTip>
+
+namespace shell {
+
+TLabel::TLabel(QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop | Qt::AlignAbsolute);
+    setWordWrap(false);
+    setMargin(0);
+    setIndent(0);
+}
+
+void TLabel::setCaption(const QString &caption)
+{
+    setText(caption);
+    const QFontMetrics metrics(font());
+    resize(metrics.horizontalAdvance(caption), metrics.height());
+}
+
+TButton::TButton(QWidget *parent) : QPushButton(parent)
+{
+    setAutoDefault(false);
+    setDefault(false);
+}
+
+void TButton::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        event->accept();
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+TEdit::TEdit(QWidget *parent) : QLineEdit(parent) {}
+
+TCheckBox::TCheckBox(QWidget *parent) : QCheckBox(parent) {}
+
+QString wrapToWidth(const QString &text, const QFont &font, int width)
+{
+    const QFontMetrics metrics(font);
+    QStringList lines;
+    QString line;
+    for (const QString &word : text.split(QLatin1Char(' '))) {
+        QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (metrics.horizontalAdvance(candidate) <= width || (line.isEmpty() && word.isEmpty())) {
+            line = candidate;
+            continue;
+        }
+        if (!line.isEmpty())
+            lines << line;
+        line = word;
+        while (metrics.horizontalAdvance(line) > width && line.size() > 1) {
+            qsizetype fit = line.size() - 1;
+            while (fit > 1 && metrics.horizontalAdvance(line.left(fit)) > width)
+                --fit;
+            lines << line.left(fit);
+            line = line.mid(fit);
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool TCheckBox::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QCheckBox::event(event);
+    auto *help = static_cast<QHelpEvent *>(event);
+    if (m_hint.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    // Qt wraps a long plain tooltip at a fixed width of its own; the hint is
+    // wrapped at the width of the screen the pointer is on instead.
+    const QScreen *screen = QGuiApplication::screenAt(help->globalPos());
+    if (!screen)
+        screen = this->screen();
+    const int frame = 2 * (style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth) + 4);
+    const QString text = wrapToWidth(m_hint, QToolTip::font(), screen->geometry().width() - frame);
+    QToolTip::showText(help->globalPos(), text, this, QRect(), 2500);
+    return true;
+}
+
+TRadioButton::TRadioButton(QWidget *parent) : QRadioButton(parent)
+{
+    setFocusPolicy(Qt::ClickFocus);
+    connect(this, &QAbstractButton::toggled, this, &TRadioButton::updateTabStops);
+}
+
+void TRadioButton::updateTabStops()
+{
+    // The option buttons of a window form one group; only the checked one
+    // is reached with Tab.
+    for (TRadioButton *button : parentWidget()->findChildren<TRadioButton *>(Qt::FindDirectChildrenOnly))
+        button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void TRadioButton::keyPressEvent(QKeyEvent *event)
+{
+    int step = 0;
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        step = -1;
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        step = 1;
+        break;
+    default:
+        QRadioButton::keyPressEvent(event);
+        return;
+    }
+    // The group in tab order: the focus chain holds the order the window set.
+    QList<TRadioButton *> group;
+    for (QWidget *w = nextInFocusChain(); w != this; w = w->nextInFocusChain())
+        if (auto *radio = qobject_cast<TRadioButton *>(w); radio && radio->parentWidget() == parentWidget()
+                                                            && radio->isEnabled() && radio->isVisible())
+            group << radio;
+    group.prepend(this);
+    if (group.size() > 1) {
+        TRadioButton *next = group.at(step > 0 ? 1 : group.size() - 1);
+        next->setChecked(true);
+        next->setFocus(Qt::TabFocusReason);
+    }
+    event->accept();
+}
+
+TFilterComboBox::TFilterComboBox(QWidget *parent) : QComboBox(parent)
+{
+    setEditable(false);
+}
+
+QList<FilterEntry> parseFilter(const QString &filter)
+{
+    QList<FilterEntry> entries;
+    QString rest = filter;
+    while (rest.contains(QLatin1Char('|'))) {
+        const qsizetype bar = rest.indexOf(QLatin1Char('|'));
+        FilterEntry entry;
+        entry.description = rest.left(bar);
+        rest.remove(0, bar + 1);
+        const qsizetype maskBar = rest.indexOf(QLatin1Char('|'));
+        if (maskBar >= 0) {
+            entry.mask = rest.left(maskBar);
+            rest.remove(0, maskBar + 1);
+        } else {
+            entry.mask = rest;
+            rest.clear();
+        }
+        entries << entry;
+    }
+    return entries;
+}
+
+void TFilterComboBox::setFilter(const QString &filter)
+{
+    clear();
+    for (const FilterEntry &entry : parseFilter(filter))
+        addItem(entry.description, entry.mask);
+    setCurrentIndex(count() > 0 ? 0 : -1);
+}
+
+TImage::TImage(QWidget *parent) : QWidget(parent) {}
+
+QPoint TImage::pictureOffset() const
+{
+    if (!m_center)
+        return {};
+    // Half the difference, rounded toward zero as integer division does.
+    return {(width() - m_image.width()) / 2, (height() - m_image.height()) / 2};
+}
+
+void TImage::paintEvent(QPaintEvent *)
+{
+    if (m_image.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(pictureOffset(), m_image);
+}
+
+TBevel::TBevel(QWidget *parent) : QFrame(parent)
+{
+    setFrameStyle(QFrame::Box | QFrame::Sunken);
+    setLineWidth(1);
+    setMidLineWidth(0);
+}
+
+TProgressBar::TProgressBar(QWidget *parent) : QProgressBar(parent)
+{
+    setRange(0, 100);
+    setTextVisible(false);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+TPopupMenu::TPopupMenu(QWidget *parent) : QMenu(parent) {}
+
+TMenuItem::TMenuItem(QObject *parent) : QAction(parent) {}
+
+bool isGraphicComponent(const QObject *component)
+{
+    return qobject_cast<const TLabel *>(component) || qobject_cast<const TImage *>(component)
+        || qobject_cast<const TBevel *>(component);
+}
+
+} // namespace shell

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "Pictures.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+// The component kinds a window description can hold. Each is a thin Qt
+// widget with the behaviour the program's windows expect of it.
+
+namespace shell {
+
+class TLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit TLabel(QWidget *parent);
+    void setCaption(const QString &caption);  // the label takes the size of its text
+};
+
+class TButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    explicit TButton(QWidget *parent);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;  // Enter presses the focused button
+};
+
+class TEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit TEdit(QWidget *parent);
+};
+
+class TCheckBox : public QCheckBox
+{
+    Q_OBJECT
+public:
+    explicit TCheckBox(QWidget *parent);
+    void setHint(const QString &hint) { m_hint = hint; }
+    QString hint() const { return m_hint; }
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    QString m_hint;
+};
+
+// Breaks `text` into lines no wider than `width` pixels in `font`, at spaces
+// where possible; a single word wider than the width is broken inside.
+QString wrapToWidth(const QString &text, const QFont &font, int width);
+
+class TRadioButton : public QRadioButton
+{
+    Q_OBJECT
+public:
+    explicit TRadioButton(QWidget *parent);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;  // arrows move through the group
+
+private:
+    void updateTabStops();
+};
+
+class TFilterComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit TFilterComboBox(QWidget *parent);
+    void setFilter(const QString &filter);
+};
+
+struct FilterEntry
+{
+    QString description;
+    QString mask;
+};
+// Splits a filter ("Text|mask|Text|mask") into its entries; a description
+// with no bar after it is not an entry.
+QList<FilterEntry> parseFilter(const QString &filter);
+
+class TImage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TImage(QWidget *parent);
+    void setPicture(const Picture &picture) { m_picture = picture; m_image = picture.image(); update(); }
+    const Picture &picture() const { return m_picture; }
+    void setCenter(bool center) { m_center = center; update(); }
+    // Where the picture's top-left corner lies in the component.
+    QPoint pictureOffset() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Picture m_picture;
+    QImage m_image;
+    bool m_center = false;
+};
+
+class TBevel : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit TBevel(QWidget *parent);
+};
+
+class TProgressBar : public QProgressBar
+{
+    Q_OBJECT
+public:
+    explicit TProgressBar(QWidget *parent);
+};
+
+class TPopupMenu : public QMenu
+{
+    Q_OBJECT
+public:
+    explicit TPopupMenu(QWidget *parent);
+};
+
+class TMenuItem : public QAction
+{
+    Q_OBJECT
+public:
+    explicit TMenuItem(QObject *parent);
+};
+
+// A component that only records the visual-style request; nothing is drawn.
+class TXPManifest : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TXPManifest(QObject *parent) : QObject(parent) {}
+};
+
+// The kinds drawn in description order beneath every other kind.
+bool isGraphicComponent(const QObject *component);
+
+} // namespace shell

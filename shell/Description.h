@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+#include <vector>
+
+// A window description is a small declarative text:
+//
+//   object Form2: TForm2
+//     Caption = "Title"
+//     object Label1: TLabel
+//       Left = 8
+//     end
+//   end
+//
+// Values are integers, "strings" (joined across lines with a trailing +),
+// identifiers and [sets, of, identifiers]. Lines starting with # are comments.
+
+namespace shell {
+
+// Everything that goes wrong while a window is built from its description
+// ends up here: the resource, the line and the item it concerns.
+class LoadError : public std::runtime_error
+{
+public:
+    LoadError(const QString &resource, int line, const QString &item, const QString &message);
+    QString resource, item, message;
+    int line;
+};
+
+struct Value
+{
+    enum Kind { Integer, String, Identifier, Set };
+    Kind kind = Integer;
+    int integer = 0;
+    QString text;     // String and Identifier
+    QStringList set;  // Set
+    int line = 0;
+};
+
+struct Setting
+{
+    QString key;
+    Value value;
+};
+
+struct Node
+{
+    QString name;
+    QString kind;
+    int line = 0;
+    std::vector<Setting> settings;
+    std::vector<Node> children;
+};
+
+// Parses a whole description; throws LoadError on any syntax fault.
+Node parseDescription(const QString &resource, const QString &text);
+
+} // namespace shell

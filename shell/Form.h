@@ -1,0 +1,115 @@
+#pragma once
+
+#include "Components.h"
+#include "Description.h"
+
+#include <QHash>
+#include <QList>
+#include <QMargins>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace shell {
+
+// The error a handler raises through the window operations; reported by
+// the application's error report, never passed on to Qt.
+class EInvalidOperation : public std::runtime_error
+{
+public:
+    explicit EInvalidOperation(const QString &message)
+        : std::runtime_error(message.toStdString()), text(message) {}
+    QString text;
+};
+
+using Handler = std::function<void()>;
+using HandlerTable = std::vector<std::pair<QString, Handler>>;
+
+// Binds a member function of a window class under its own name, so that a
+// description naming a handler the class lacks fails at load time.
+#define SHELL_HANDLER(Class, Name) std::pair<QString, shell::Handler>(QStringLiteral(#Name), [this] { Name(); })
+// Looks a component up by the name of the member it is stored in.
+#define SHELL_FIND(Member) component(Member, QStringLiteral(#Member))
+
+// A top-level window built from its description. Its class name in capitals
+// names the description resource (TForm2 -> ":/forms/TFORM2").
+class TForm : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class BorderStyle { Dialog, None, ToolWindow };
+    enum class BiDiMode { LeftToRight, RightToLeftNoAlign };
+
+    ~TForm() override;
+
+    // The four operations of every handler (with QWidget::show and hide of
+    // a component): open modally and close.
+    void ShowModal();
+    void Close();
+
+    bool isModal() const { return m_modal; }
+    bool closePending() const { return m_modal && m_closeRequested; }
+    QString resourceName() const { return m_resource; }
+    BorderStyle borderStyle() const { return m_borderStyle; }
+    bool hasCloseBox() const { return m_closeBox; }
+    QSize clientSize() const { return m_clientSize; }
+    QList<QWidget *> tabOrder() const { return m_tabOrder; }
+    TPopupMenu *popupMenu() const { return m_popupMenu; }
+
+    // Shows the window (placed the first time) and gives the focus to the
+    // component that held it last, or the first tab stop.
+    void showPlaced();
+
+    // The first shown window becomes an ordinary window; the others are
+    // dialogs of the window beneath them.
+    void makeMainWindow();
+
+    // Checked, typed lookup of a component; throws LoadError naming it.
+    template<class T>
+    void component(T *&member, const QString &name)
+    {
+        member = findChild<T *>(name);
+        if (!member)
+            throw LoadError(m_resource, 0, name, QStringLiteral("no %1 of this name in the description")
+                                                    .arg(QLatin1String(T::staticMetaObject.className())
+                                                             .mid(QStringLiteral("shell::").size())));
+    }
+
+    static bool readsRightToLeft(BiDiMode mode, const QLocale &locale);
+
+protected:
+    // Builds the window from its description: the resource's own text, or
+    // `text` when given (used for descriptions built in the tests).
+    TForm(const QString &resource, const HandlerTable &handlers, const std::optional<QString> &text = std::nullopt);
+
+    void closeEvent(QCloseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    friend class FormBuilder;
+    void placeForFirstShow();
+    QWidget *focusTarget() const;
+
+    QString m_resource;
+    QSize m_clientSize;
+    QPoint m_designPosition;
+    BorderStyle m_borderStyle = BorderStyle::Dialog;
+    bool m_closeBox = false;
+    bool m_screenCenter = false;
+    bool m_placed = false;
+    bool m_modal = false;
+    bool m_closeRequested = false;
+    TPopupMenu *m_popupMenu = nullptr;
+    QList<QWidget *> m_tabOrder;
+    QPointer<QWidget> m_lastFocus;
+    friend class TApplication;
+};
+
+} // namespace shell

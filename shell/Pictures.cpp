@@ -1,0 +1,266 @@
+#include "Pictures.h"
+
+#include <QtEndian>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+
+namespace shell {
+
+namespace {
+
+quint16 u16(const QByteArray &d, qsizetype at)
+{
+    return qFromLittleEndian<quint16>(d.constData() + at);
+}
+
+quint32 u32(const QByteArray &d, qsizetype at)
+{
+    return qFromLittleEndian<quint32>(d.constData() + at);
+}
+
+void need(const QByteArray &d, qint64 end, const char *what)
+{
+    if (end > d.size())
+        throw PictureError(std::string("truncated ") + what);
+}
+
+qint64 rowBytes(qint64 width, int bits)
+{
+    return ((width * bits + 31) / 32) * 4;
+}
+
+// Reads a device-independent bitmap (header, palette, pixels) starting at
+// `at`. With `withMask` the height in the header counts the colour rows and
+// the 1-bit transparency mask that follows them, as icons store it. A bitmap
+// file says where its pixels start (`pixelOffset`); an icon image has them
+// right after its palette.
+QImage decodeDib(const QByteArray &d, qsizetype at, bool withMask, qint64 pixelOffset = -1)
+{
+    need(d, at + 40, "bitmap header");
+    const quint32 headerSize = u32(d, at);
+    if (headerSize < 40)
+        throw PictureError("unsupported bitmap header");
+    const qint32 width = qint32(u32(d, at + 4));
+    qint32 height = qint32(u32(d, at + 8));
+    const int bits = u16(d, at + 14);
+    const quint32 compression = u32(d, at + 16);
+    quint32 colours = u32(d, at + 32);
+    if (compression != 0)
+        throw PictureError("compressed bitmaps are not supported");
+    if (width <= 0 || width > 4096 || height == 0 || height < -4096 || height > 8192)
+        throw PictureError("bad bitmap size");
+    bool topDown = height < 0;
+    height = topDown ? -height : height;
+    if (withMask) {
+        if (height % 2 != 0 || topDown)
+            throw PictureError("bad icon image height");
+        height /= 2;
+    }
+    if (bits != 4 && bits != 8 && bits != 24 && bits != 32)
+        throw PictureError("unsupported bit depth " + std::to_string(bits));
+    if (bits <= 8 && colours == 0)
+        colours = 1u << bits;
+    if (bits <= 8 && colours > (1u << bits))
+        throw PictureError("bad palette size");
+    qint64 pos = at + headerSize;
+    QList<QRgb> palette;
+    if (bits <= 8) {
+        need(d, pos + qint64(colours) * 4, "palette");
+        for (quint32 i = 0; i < colours; ++i) {
+            const auto *p = reinterpret_cast<const uchar *>(d.constData() + pos + i * 4);
+            palette << qRgb(p[2], p[1], p[0]);
+        }
+        pos += qint64(colours) * 4;
+    }
+    if (pixelOffset >= 0) {
+        if (pixelOffset < pos)
+            throw PictureError("bad pixel data offset");
+        pos = pixelOffset;
+    }
+    const qint64 stride = rowBytes(width, bits);
+    const qint64 maskStride = rowBytes(width, 1);
+    need(d, pos + stride * height + (withMask ? maskStride * height : 0), "pixel data");
+
+    QImage image(width, height, withMask ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        const int row = topDown ? y : height - 1 - y;
+        const auto *src = reinterpret_cast<const uchar *>(d.constData() + pos + stride * row);
+        const auto *mask = reinterpret_cast<const uchar *>(d.constData() + pos + stride * height + maskStride * row);
+        auto *dst = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            QRgb c;
+            if (bits == 24 || bits == 32) {
+                const uchar *p = src + x * (bits / 8);
+                c = qRgb(p[2], p[1], p[0]);
+            } else {
+                const int index = bits == 8 ? src[x] : ((src[x / 2] >> (x % 2 ? 0 : 4)) & 0x0f);
+                if (index >= palette.size())
+                    throw PictureError("palette index out of range");
+                c = palette.at(index);
+            }
+            if (withMask && (mask[x / 8] & (0x80 >> (x % 8))))
+                c = 0;
+            dst[x] = c;
+        }
+    }
+    return image;
+}
+
+struct JpegErrorManager
+{
+    jpeg_error_mgr base;
+    std::jmp_buf escape;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void jpegFail(j_common_ptr info)
+{
+    auto *err = reinterpret_cast<JpegErrorManager *>(info->err);
+    (*info->err->format_message)(info, err->message);
+    std::longjmp(err->escape, 1);
+}
+
+// libjpeg reports a truncated or corrupt stream only as a warning and then
+// fills the rest with grey; a picture of ours must be whole, so warnings fail.
+void jpegMessage(j_common_ptr info, int level)
+{
+    if (level < 0)
+        jpegFail(info);
+}
+
+// Only plain data lives in this frame, so leaving it by longjmp is sound.
+bool decodeJpegRaw(const unsigned char *data, unsigned long size, unsigned char **pixels,
+                   unsigned *width, unsigned *height, char *message)
+{
+    jpeg_decompress_struct info;
+    JpegErrorManager err;
+    info.err = jpeg_std_error(&err.base);
+    err.base.error_exit = jpegFail;
+    err.base.emit_message = jpegMessage;
+    *pixels = nullptr;
+    if (setjmp(err.escape)) {
+        std::strncpy(message, err.message, JMSG_LENGTH_MAX);
+        jpeg_destroy_decompress(&info);
+        std::free(*pixels);
+        *pixels = nullptr;
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, size);
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    if (info.output_components != 3 || info.output_width > 8192 || info.output_height > 8192) {
+        std::strncpy(err.message, "unsupported JPEG layout", JMSG_LENGTH_MAX);
+        std::longjmp(err.escape, 1);
+    }
+    *width = info.output_width;
+    *height = info.output_height;
+    const size_t stride = size_t(*width) * 3;
+    *pixels = static_cast<unsigned char *>(std::malloc(stride * *height));
+    if (!*pixels) {
+        std::strncpy(err.message, "out of memory", JMSG_LENGTH_MAX);
+        std::longjmp(err.escape, 1);
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = *pixels + stride * info.output_scanline;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+} // namespace
+
+QImage Picture::image() const
+{
+    if (kind != Icon)
+        return images.value(0);
+    QImage best;
+    for (const QImage &candidate : images) {
+        if (candidate.size() != QSize(32, 32))
+            continue;
+        best = candidate;  // icons list their images from fewest to most colours
+    }
+    return best.isNull() ? images.value(0) : best;
+}
+
+QImage decodeBitmap(const QByteArray &d)
+{
+    need(d, 14, "bitmap file header");
+    if (d.at(0) != 'B' || d.at(1) != 'M')
+        throw PictureError("not a bitmap");
+    return decodeDib(d, 14, false, u32(d, 10));
+}
+
+QList<QImage> decodeIcon(const QByteArray &d)
+{
+    need(d, 6, "icon header");
+    if (u16(d, 0) != 0 || u16(d, 2) != 1)
+        throw PictureError("not an icon");
+    const int count = u16(d, 4);
+    if (count == 0)
+        throw PictureError("icon without images");
+    need(d, 6 + count * 16, "icon directory");
+    QList<QImage> images;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype entry = 6 + i * 16;
+        const int width = uchar(d.at(entry)) ? uchar(d.at(entry)) : 256;
+        const int height = uchar(d.at(entry + 1)) ? uchar(d.at(entry + 1)) : 256;
+        const quint32 size = u32(d, entry + 8);
+        const quint32 offset = u32(d, entry + 12);
+        need(d, qint64(offset) + size, "icon image");
+        if (d.mid(offset, 4) == QByteArray("\x89PNG", 4))
+            throw PictureError("PNG-coded icon images are not supported");
+        QImage image = decodeDib(d, offset, true);
+        if (image.size() != QSize(width, height))
+            throw PictureError("icon image size differs from its directory entry");
+        images << image;
+    }
+    return images;
+}
+
+QImage decodeJpeg(const QByteArray &d)
+{
+    unsigned char *pixels = nullptr;
+    unsigned width = 0, height = 0;
+    char message[JMSG_LENGTH_MAX] = {};
+    if (!decodeJpegRaw(reinterpret_cast<const unsigned char *>(d.constData()), (unsigned long)d.size(),
+                       &pixels, &width, &height, message))
+        throw PictureError(std::string("JPEG: ") + message);
+    QImage image(int(width), int(height), QImage::Format_RGB32);
+    for (unsigned y = 0; y < height; ++y) {
+        const unsigned char *src = pixels + size_t(y) * width * 3;
+        auto *dst = reinterpret_cast<QRgb *>(image.scanLine(int(y)));
+        for (unsigned x = 0; x < width; ++x)
+            dst[x] = qRgb(src[x * 3], src[x * 3 + 1], src[x * 3 + 2]);
+    }
+    std::free(pixels);
+    return image;
+}
+
+Picture decodePicture(const QByteArray &data)
+{
+    Picture picture;
+    if (data.startsWith("BM")) {
+        picture.kind = Picture::Bitmap;
+        picture.images << decodeBitmap(data);
+    } else if (data.startsWith(QByteArray("\xff\xd8", 2))) {
+        picture.kind = Picture::Jpeg;
+        picture.images << decodeJpeg(data);
+    } else if (data.startsWith(QByteArray("\0\0\1\0", 4))) {
+        picture.kind = Picture::Icon;
+        picture.images = decodeIcon(data);
+    } else {
+        throw PictureError("unknown picture format");
+    }
+    return picture;
+}
+
+} // namespace shell

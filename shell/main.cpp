@@ -1,0 +1,38 @@
+#include "Application.h"
+#include "Description.h"
+
+#include "windows/Unit2.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace {
+
+// "Заход к провайдеру в сети" in code page 1251.
+const char ApplicationTitle[] = "\xC7\xE0\xF5\xEE\xE4 \xEA \xEF\xF0\xEE\xE2\xE0\xE9\xE4\xE5\xF0\xF3 \xE2 \xF1\xE5\xF2\xE8";
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication qt(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zakhod"));
+    QApplication::setDesktopFileName(QStringLiteral("zakhod"));
+    shell::TApplication application;
+    try {
+        shell::Application->Initialize();
+        shell::Application->Title = shell::fromCp1251(ApplicationTitle);
+        shell::Application->CreateForm(Form2);
+    } catch (const shell::LoadError &error) {
+        // A broken resource stops the program before anything is shown.
+        std::fprintf(stderr, "zakhod: %s\n", error.what());
+        QMessageBox::critical(nullptr, QStringLiteral("zakhod"), QString::fromUtf8(error.what()));
+        return 1;
+    }
+    shell::Application->Run();
+    shell::Application->DestroyForms();
+    Form2 = nullptr;
+    return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "shell/Form.h"
+
+#include <QString>
+
+#include <map>
+
+// A window built from a description given in the test, with handlers given
+// as lambdas, so that the window model can be tried on small windows.
+class Fixture : public shell::TForm
+{
+public:
+    Fixture(const QString &resource, const QString &text, const shell::HandlerTable &handlers = {})
+        : TForm(resource, handlers, text)
+    {
+    }
+
+    // A description resource of the test executable (":/forms/NAME").
+    Fixture(const QString &resource, const shell::HandlerTable &handlers)
+        : TForm(resource, handlers)
+    {
+    }
+};

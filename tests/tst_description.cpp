@@ -1,0 +1,339 @@
+// The description format, the strict loader and the picture decoders.
+
+#include "Fixture.h"
+
+#include "shell/Application.h"
+#include "shell/Components.h"
+#include "shell/Description.h"
+#include "shell/Pictures.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QtTest>
+
+#include <cstdio>
+#include <memory>
+
+#include <jpeglib.h>
+
+using namespace shell;
+
+namespace {
+
+// A JPEG of the given colour made with libjpeg, as the pictures are made.
+QByteArray encodeJpeg(int width, int height, QRgb colour)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(size_t(width) * 3);
+    for (int x = 0; x < width; ++x) {
+        row[size_t(x) * 3] = uchar(qRed(colour));
+        row[size_t(x) * 3 + 1] = uchar(qGreen(colour));
+        row[size_t(x) * 3 + 2] = uchar(qBlue(colour));
+    }
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray out(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    std::free(buffer);
+    return out;
+}
+
+// An uncompressed 24-bit bitmap file of one colour.
+QByteArray encodeBitmap(int width, int height, QRgb colour)
+{
+    const int stride = ((width * 3 + 3) / 4) * 4;
+    QByteArray data(54 + stride * height, '\0');
+    auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, data.data() + at); };
+    auto put16 = [&](int at, quint16 v) { qToLittleEndian(v, data.data() + at); };
+    data[0] = 'B';
+    data[1] = 'M';
+    put32(2, quint32(data.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, quint32(width));
+    put32(22, quint32(height));
+    put16(26, 1);
+    put16(28, 24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            char *p = data.data() + 54 + y * stride + x * 3;
+            p[0] = char(qBlue(colour));
+            p[1] = char(qGreen(colour));
+            p[2] = char(qRed(colour));
+        }
+    return data;
+}
+
+const char *const Minimal = R"(object Form1: TFIXTURE
+  Caption = "Fixture"
+  ClientWidth = 200
+  ClientHeight = 100
+  object Button9: TButton
+    OnClick = Button1Click
+  end
+%1
+end
+)";
+
+} // namespace
+
+class DescriptionTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_app = std::make_unique<TApplication>();
+        m_app->Initialize();
+    }
+
+    void parsesValues()
+    {
+        const Node root = parseDescription(QStringLiteral("T"), QStringLiteral(
+            "# comment\n"
+            "object Form9: TForm9\n"
+            "  Caption = \"a \\\"quoted\\\" \" +\n"
+            "    \"joined\"\n"
+            "  Left = -21\n"
+            "  BorderIcons = [biSystemMenu, biMinimize]\n"
+            "  Empty = []\n"
+            "  object Label1: TLabel\n"
+            "    Visible = false\n"
+            "  end\n"
+            "end\n"));
+        QCOMPARE(root.name, QStringLiteral("Form9"));
+        QCOMPARE(root.kind, QStringLiteral("TForm9"));
+        QCOMPARE(root.settings.size(), size_t(4));
+        QCOMPARE(root.settings[0].value.text, QStringLiteral("a \"quoted\" joined"));
+        QCOMPARE(root.settings[1].value.integer, -21);
+        QCOMPARE(root.settings[1].value.line, 5);
+        QCOMPARE(root.settings[2].value.set, QStringList({QStringLiteral("biSystemMenu"), QStringLiteral("biMinimize")}));
+        QVERIFY(root.settings[3].value.set.isEmpty());
+        QCOMPARE(root.children.size(), size_t(1));
+        QCOMPARE(root.children[0].settings[0].value.text, QStringLiteral("false"));
+    }
+
+    void rejectsBrokenDescriptions_data()
+    {
+        QTest::addColumn<QString>("body");  // starts at line 8
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("unknown kind") << "  object Gizmo1: TGizmo\n  end" << 8 << "Gizmo1" << "unknown component kind";
+        QTest::newRow("unknown setting") << "  object Label1: TLabel\n    Colour = 3\n  end" << 9 << "Label1.Colour"
+                                         << "unknown setting for TLabel";
+        QTest::newRow("unknown window setting") << "  Height = 3" << 8 << "Form1.Height" << "unknown setting for a window";
+        QTest::newRow("number expected") << "  object Label1: TLabel\n    Left = eight\n  end" << 9 << "Label1.Left"
+                                         << "expected a whole number";
+        QTest::newRow("string expected") << "  object Label1: TLabel\n    Caption = 8\n  end" << 9 << "Label1.Caption"
+                                         << "expected a \"string\"";
+        QTest::newRow("bad choice") << "  BorderStyle = bsSizeable" << 8 << "Form1.BorderStyle" << "expected one of";
+        QTest::newRow("bad set member") << "  BorderIcons = [biHelp]" << 8 << "Form1.BorderIcons" << "'biHelp' is not one of";
+        QTest::newRow("out of range") << "  object ProgressBar1: TProgressBar\n    Position = 101\n  end" << 9
+                                      << "ProgressBar1.Position" << "out of range";
+        QTest::newRow("unknown handler") << "  object Button1: TButton\n    OnClick = Buton1Click\n  end" << 9
+                                         << "Button1.OnClick" << "has no handler Buton1Click";
+        QTest::newRow("unbound handler") << "" << 1 << "Button2Click" << "bound to no event";
+        QTest::newRow("unknown menu") << "  object Label1: TLabel\n    PopupMenu = PopupMenu9\n  end" << 9
+                                      << "Label1.PopupMenu" << "no TPopupMenu named PopupMenu9";
+        QTest::newRow("missing picture") << "  object Image1: TImage\n    Picture = \"nowhere.bmp\"\n  end" << 9
+                                         << "Image1.Picture" << "picture missing";
+        QTest::newRow("truncated picture") << "  object Image1: TImage\n    Picture = \"truncated.jpg\"\n  end" << 9
+                                           << "Image1.Picture" << "JPEG";
+        QTest::newRow("picture not in quotes") << "  object Image1: TImage\n    Picture = strip\n  end" << 9
+                                               << "Image1.Picture" << "file name in quotes";
+        QTest::newRow("unterminated string") << "  object Label1: TLabel\n    Caption = \"open\n  end" << 9
+                                             << "Label1.Caption" << "unterminated string";
+        QTest::newRow("dangling plus") << "  object Label1: TLabel\n    Caption = \"a\" +\n  end" << 10
+                                       << "Label1.Caption" << "a string must follow '+'";
+        QTest::newRow("missing end") << "  object Label1: TLabel\n    Left = 1" << 10 << "Form1" << "missing 'end'";
+        QTest::newRow("second name") << "  object Label1: TLabel\n  end\n  object Label1: TLabel\n  end" << 10
+                                     << "Label1" << "a second component of this name";
+        QTest::newRow("same tab order") << "  object Edit1: TEdit\n    TabOrder = 0\n  end\n"
+                                           "  object Edit2: TEdit\n    TabOrder = 0\n  end"
+                                        << 12 << "Edit2.TabOrder" << "also the tab order of Edit1";
+        QTest::newRow("unknown face") << "  object Label1: TLabel\n    Font.Name = \"Comic\"\n  end" << 9
+                                      << "Label1.Font.Name" << "unknown face";
+        QTest::newRow("set twice") << "  Caption = \"again\"" << 8 << "Form1.Caption" << "set twice";
+        QTest::newRow("not a setting") << "  Left 8" << 8 << "Form1" << "expected 'Setting = value'";
+        QTest::newRow("menu entry kind") << "  object PopupMenu1: TPopupMenu\n    object Label1: TLabel\n    end\n  end"
+                                         << 9 << "Label1" << "only TMenuItem";
+        QTest::newRow("children of a label") << "  object Label1: TLabel\n    object Label2: TLabel\n    end\n  end" << 9
+                                             << "Label2" << "cannot hold other components";
+    }
+
+    void rejectsBrokenDescriptions()
+    {
+        QFETCH(QString, body);
+        QFETCH(int, line);
+        QFETCH(QString, item);
+        QFETCH(QString, message);
+        HandlerTable handlers{{QStringLiteral("Button1Click"), [] {}}};
+        if (QByteArray(QTest::currentDataTag()) == "unbound handler")
+            handlers.emplace_back(QStringLiteral("Button2Click"), [] {});
+        try {
+            Fixture form(QStringLiteral("TFIXTURE"), QString::fromLatin1(Minimal).arg(body), handlers);
+            QFAIL("the description was accepted");
+        } catch (const LoadError &error) {
+            QCOMPARE(error.resource, QStringLiteral("TFIXTURE"));
+            QCOMPARE(error.line, line);
+            QCOMPARE(error.item, item);
+            QVERIFY2(error.message.contains(message), qPrintable(error.message));
+            QVERIFY(QString::fromUtf8(error.what()).startsWith(QStringLiteral("TFIXTURE, line %1, %2: ").arg(line).arg(item)));
+        }
+    }
+
+    void rejectsWrongClass()
+    {
+        const HandlerTable handlers{{QStringLiteral("Button1Click"), [] {}}};
+        QVERIFY_THROWS_EXCEPTION(LoadError, Fixture(QStringLiteral("TFORM7"),
+                                                    QString::fromLatin1(Minimal).arg(QString()), handlers));
+        QVERIFY_THROWS_EXCEPTION(LoadError, Fixture(QStringLiteral("TNOWHERE"), shell::HandlerTable{}));
+    }
+
+    void findsComponentsByTypeAndName()
+    {
+        Fixture form(QStringLiteral("TFIXTURE"),
+                     QString::fromLatin1(Minimal).arg(QStringLiteral("  object Label1: TLabel\n  end")),
+                     {{QStringLiteral("Button1Click"), [] {}}});
+        TLabel *label = nullptr;
+        form.component(label, QStringLiteral("Label1"));
+        QCOMPARE(label->objectName(), QStringLiteral("Label1"));
+        TButton *button = nullptr;
+        QVERIFY_THROWS_EXCEPTION(LoadError, form.component(button, QStringLiteral("Label1")));
+        QVERIFY_THROWS_EXCEPTION(LoadError, form.component(label, QStringLiteral("Label2")));
+    }
+
+    void buildsFilterEntries_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("descriptions");
+        QTest::addColumn<QStringList>("masks");
+        QTest::newRow("pairs") << "A|*.a|B|*.b" << QStringList{"A", "B"} << QStringList{"*.a", "*.b"};
+        QTest::newRow("no bar") << "ICQ" << QStringList{} << QStringList{};
+        QTest::newRow("trailing mask") << "A|rest" << QStringList{"A"} << QStringList{"rest"};
+        QTest::newRow("the network list")
+            << "Выбери из: .net ,www ,http:// ,LAN||.net ||www||http://||LAN||ICQ"
+            << QStringList{"Выбери из: .net ,www ,http:// ,LAN", ".net ", "www", "http://", "LAN"}
+            << QStringList{"", "", "", "", ""};
+    }
+
+    void buildsFilterEntries()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, descriptions);
+        QFETCH(QStringList, masks);
+        QStringList gotDescriptions, gotMasks;
+        for (const FilterEntry &entry : parseFilter(filter)) {
+            gotDescriptions << entry.description;
+            gotMasks << entry.mask;
+        }
+        QCOMPARE(gotDescriptions, descriptions);
+        QCOMPARE(gotMasks, masks);
+    }
+
+    void decodesJpeg()
+    {
+        const QImage image = decodeJpeg(encodeJpeg(37, 21, qRgb(208, 0, 0)));
+        QCOMPARE(image.size(), QSize(37, 21));
+        const QColor centre = image.pixelColor(18, 10);
+        QVERIFY(qAbs(centre.red() - 208) <= 4 && centre.green() <= 4 && centre.blue() <= 4);
+    }
+
+    void rejectsBrokenJpeg_data()
+    {
+        QTest::addColumn<int>("keep");  // bytes kept of a whole picture
+        QTest::newRow("header only") << 20;
+        QTest::newRow("half") << -2;
+        QTest::newRow("all but the end marker") << -3;
+    }
+
+    void rejectsBrokenJpeg()
+    {
+        QFETCH(int, keep);
+        const QByteArray whole = encodeJpeg(64, 64, qRgb(10, 200, 30));
+        const QByteArray cut = whole.left(keep == -2 ? whole.size() / 2 : keep == -3 ? whole.size() - 2 : keep);
+        QVERIFY_THROWS_EXCEPTION(PictureError, decodeJpeg(cut));
+    }
+
+    void decodesBitmap()
+    {
+        const QImage image = decodeBitmap(encodeBitmap(271, 26, qRgb(224, 223, 227)));
+        QCOMPARE(image.size(), QSize(271, 26));
+        QCOMPARE(image.pixel(0, 0), qRgb(224, 223, 227));
+        QCOMPARE(image.pixel(270, 25), qRgb(224, 223, 227));
+    }
+
+    void rejectsBrokenPictures_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        const QByteArray bitmap = encodeBitmap(8, 8, qRgb(1, 2, 3));
+        QTest::newRow("truncated bitmap") << bitmap.left(bitmap.size() - 5);
+        QByteArray compressed = bitmap;
+        compressed[30] = 1;
+        QTest::newRow("compressed bitmap") << compressed;
+        QTest::newRow("unknown signature") << QByteArray("GIF89a....");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("icon without images") << QByteArray("\0\0\1\0\0\0", 6);
+        QTest::newRow("icon directory cut") << QByteArray("\0\0\1\0\1\0\x20\x20", 8);
+    }
+
+    void rejectsBrokenPictures()
+    {
+        QFETCH(QByteArray, data);
+        QVERIFY_THROWS_EXCEPTION(PictureError, decodePicture(data));
+    }
+
+    void decodesTheProgramIcons_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QList<QSize>>("sizes");
+        QTest::newRow("globe") << "globe.ico" << QList<QSize>{{32, 32}, {16, 16}};
+        QTest::newRow("browser") << "browser.ico"
+                                 << QList<QSize>{{48, 48}, {48, 48}, {32, 32}, {32, 32}, {16, 16}, {16, 16}};
+    }
+
+    void decodesTheProgramIcons()
+    {
+        QFETCH(QString, file);
+        QFETCH(QList<QSize>, sizes);
+        QFile resource(QStringLiteral(":/pictures/") + file);
+        QVERIFY(resource.open(QIODevice::ReadOnly));
+        const Picture picture = decodePicture(resource.readAll());
+        QCOMPARE(picture.kind, Picture::Icon);
+        QList<QSize> got;
+        for (const QImage &image : picture.images)
+            got << image.size();
+        QCOMPARE(got, sizes);
+        // Icons keep their transparent parts: a corner is see-through, the
+        // middle is drawn.
+        const QImage drawn = picture.image();
+        QCOMPARE(drawn.size(), QSize(32, 32));
+        QCOMPARE(qAlpha(drawn.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(drawn.pixel(16, 16)), 255);
+    }
+
+private:
+    std::unique_ptr<TApplication> m_app;
+};
+
+QTEST_MAIN(DescriptionTest)
+#include "tst_description.moc"

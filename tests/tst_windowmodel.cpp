@@ -1,0 +1,521 @@
+// The window model on small windows: modal loops, close, the end request,
+// the refusal and its report, focus and keys, placement, input to disabled
+// windows, stacking and tooltips.
+
+#include "Fixture.h"
+#include "Steps.h"
+
+#include "shell/Application.h"
+#include "shell/Components.h"
+#include "shell/Placement.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
+#include <QToolTip>
+#include <QtTest>
+
+#include <memory>
+
+using namespace shell;
+
+namespace {
+
+QString dialog(const QString &name, const QString &extra, const QString &components)
+{
+    return QStringLiteral("object %1: T%2\n  Caption = \"%1\"\n  ClientWidth = 200\n  ClientHeight = 100\n"
+                          "  Position = poScreenCenter\n%3%4end\n")
+        .arg(name, name.toUpper(), extra, components);
+}
+
+QString button(int number, int tabOrder, const QString &handler)
+{
+    return QStringLiteral("  object Button%1: TButton\n    Left = 10\n    Top = %2\n    Width = 75\n    Height = 25\n"
+                          "    Caption = \"B%1\"\n    TabOrder = %3\n    OnClick = %4\n  end\n")
+        .arg(number).arg(10 + 30 * (number - 1)).arg(tabOrder).arg(handler);
+}
+
+// Records the order in which windows disappear.
+class HideLog : public QObject
+{
+public:
+    QStringList entries;
+    void watch(QWidget *w) { w->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            entries << QStringLiteral("hide ") + watched->objectName();
+        return false;
+    }
+};
+
+} // namespace
+
+class WindowModelTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_app = std::make_unique<TApplication>();
+        m_app->Initialize();
+        m_app->Title = QStringLiteral("Заход к провайдеру в сети");
+        // The main window: a button that counts, a field, a label with a menu.
+        m_main = new Fixture(QStringLiteral("TMAIN"),
+                             dialog(QStringLiteral("Main"), QStringLiteral("  PopupMenu = PopupMenu1\n  BorderIcons = [biSystemMenu]\n"),
+                                    button(1, 0, QStringLiteral("Count"))
+                                        + QStringLiteral("  object Edit1: TEdit\n    Left = 100\n    Top = 10\n    Width = 90\n"
+                                                         "    Height = 21\n    TabOrder = 1\n  end\n"
+                                                         "  object PopupMenu1: TPopupMenu\n    object N1: TMenuItem\n"
+                                                         "      Caption = \"Entry\"\n      OnClick = N1Click\n    end\n  end\n")),
+                             {{QStringLiteral("Count"), [this] { ++m_count; }},
+                              {QStringLiteral("N1Click"), [this] { ++m_count; }}});
+        m_app->adopt(m_main);
+        m_main->showPlaced();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main));
+        m_count = 0;
+    }
+
+    void cleanup()
+    {
+        // No window may be left modal, disabled or on screen but the main one.
+        for (TForm *form : TApplication::forms()) {
+            QVERIFY2(!form->isModal(), qPrintable(form->objectName()));
+            QVERIFY2(form->isEnabled(), qPrintable(form->objectName()));
+            QVERIFY2(form == m_main || !form->isVisible(), qPrintable(form->objectName()));
+        }
+        QVERIFY(!QApplication::activeModalWidget());
+        m_app.reset();
+        m_main = nullptr;
+    }
+
+    void chainCollapsesInnermostFirstWithinOneClick()
+    {
+        Fixture *a = nullptr, *b = nullptr, *c = nullptr;
+        a = new Fixture(QStringLiteral("TA"), dialog(QStringLiteral("A"), {}, button(1, 0, QStringLiteral("Next"))),
+                        {{QStringLiteral("Next"), [&] { a->Close(); b->ShowModal(); }}});
+        b = new Fixture(QStringLiteral("TB"), dialog(QStringLiteral("B"), {}, button(1, 0, QStringLiteral("Next"))),
+                        {{QStringLiteral("Next"), [&] { b->Close(); c->ShowModal(); }}});
+        c = new Fixture(QStringLiteral("TC"), dialog(QStringLiteral("C"), {}, button(1, 0, QStringLiteral("Done"))),
+                        {{QStringLiteral("Done"), [&] { c->Close(); }}});
+        for (TForm *f : {a, b, c})
+            m_app->adopt(f);
+        HideLog log;
+        for (TForm *f : {a, b, c})
+            log.watch(f);
+        bool sawChain = false;
+        Steps steps{
+            [&] { QTest::mouseClick(a->findChild<TButton *>(QStringLiteral("Button1")), Qt::LeftButton); },
+            [&] { QTest::mouseClick(b->findChild<TButton *>(QStringLiteral("Button1")), Qt::LeftButton); },
+            [&] {
+                // A handler that closed its own window and opened another
+                // leaves it on screen, disabled, marked, under the new one.
+                sawChain = a->isVisible() && b->isVisible() && c->isVisible() && !a->isEnabled() && !b->isEnabled()
+                        && c->isEnabled() && a->closePending() && b->closePending() && !c->closePending()
+                        && !m_main->isEnabled();
+                QTimer::singleShot(0, &log, [&] { log.entries << QStringLiteral("next event"); });
+                QTest::mouseClick(c->findChild<TButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+            },
+        };
+        a->ShowModal();
+        QVERIFY(sawChain);
+        QCOMPARE(log.entries, QStringList({"hide C", "hide B", "hide A"}));
+        QVERIFY(m_main->isEnabled());
+        QTRY_VERIFY(log.entries.contains(QStringLiteral("next event")));
+    }
+
+    void closeBoxActsAsClose_data()
+    {
+        QTest::addColumn<QString>("icons");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("close box") << "[biSystemMenu]" << true;
+        QTest::newRow("no close box") << "[]" << false;
+    }
+
+    void closeBoxActsAsClose()
+    {
+        QFETCH(QString, icons);
+        QFETCH(bool, closes);
+        Fixture *a = nullptr;
+        a = new Fixture(QStringLiteral("TA"),
+                              dialog(QStringLiteral("A"), QStringLiteral("  BorderIcons = %1\n").arg(icons),
+                                     button(1, 0, QStringLiteral("Done"))),
+                              {{QStringLiteral("Done"), [&] { a->Close(); }}});
+        m_app->adopt(a);
+        bool stillOpen = false, mainAlive = false;
+        Steps steps{
+            [&] {
+                // A close request to the disabled main window does nothing.
+                QCloseEvent mainClose;
+                QApplication::sendEvent(m_main, &mainClose);
+                mainAlive = m_main->isVisible() && !TApplication::terminated();
+                QCloseEvent close;
+                QApplication::sendEvent(a, &close);
+            },
+            [&] {
+                stillOpen = a->isVisible();
+                if (stillOpen)
+                    a->Close();
+            },
+        };
+        a->ShowModal();
+        QVERIFY(mainAlive);
+        QVERIFY(!a->isVisible());
+        if (!closes)
+            QVERIFY(stillOpen);
+    }
+
+    void closeOfMainWindowEndsAfterUnwinding()
+    {
+        Fixture *b = nullptr;
+        Fixture *a = nullptr;
+        a = new Fixture(QStringLiteral("TA"), dialog(QStringLiteral("A"), {}, button(1, 0, QStringLiteral("Open"))),
+                              {{QStringLiteral("Open"), [&] { b->ShowModal(); }}});
+        b = new Fixture(QStringLiteral("TB"), dialog(QStringLiteral("B"), {}, button(1, 0, QStringLiteral("End"))),
+                              {{QStringLiteral("End"), [this] { m_main->Close(); }}});
+        m_app->adopt(a);
+        m_app->adopt(b);
+        HideLog log;
+        log.watch(a);
+        log.watch(b);
+        log.watch(m_main);
+        Steps steps{
+            [&] { QTest::mouseClick(a->findChild<TButton *>(QStringLiteral("Button1")), Qt::LeftButton); },
+            [&] {
+                QTest::mouseClick(b->findChild<TButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+                // The end request is queued: nothing has gone yet.
+                log.entries << (b->isVisible() && a->isVisible() && m_main->isVisible() ? "all open" : "closed early");
+            },
+        };
+        a->ShowModal();
+        QVERIFY(TApplication::terminated());
+        // The main window stays until the program exits.
+        QCOMPARE(log.entries, QStringList({"all open", "hide B", "hide A"}));
+        QVERIFY(m_main->isVisible());
+    }
+
+    void refusalIsReportedAndAbandonsTheHandler()
+    {
+        bool reachedAfterRefusal = false;
+        Fixture *a = nullptr;
+        a = new Fixture(QStringLiteral("TA"), dialog(QStringLiteral("A"), {}, button(1, 0, QStringLiteral("Again"))),
+                              {{QStringLiteral("Again"), [&] {
+                                    a->ShowModal();
+                                    reachedAfterRefusal = true;
+                                }}});
+        m_app->adopt(a);
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        int buttons = 0;
+        bool secondLoop = false;
+        Steps steps{
+            [&] { QTest::mouseClick(a->findChild<TButton *>(QStringLiteral("Button1")), Qt::LeftButton); },
+            [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                title = box->windowTitle();
+                text = box->text();
+                icon = box->icon();
+                buttons = int(box->buttons().size());
+                box->button(QMessageBox::Ok)->click();
+            },
+            [&] {
+                secondLoop = !a->isVisible() || !a->isModal();
+                a->Close();
+            },
+        };
+        a->ShowModal();
+        QCOMPARE(title, QStringLiteral("Заход к провайдеру в сети"));
+        QCOMPARE(text, QStringLiteral("Cannot make a visible window modal."));
+        QCOMPARE(icon, QMessageBox::Critical);
+        QCOMPARE(buttons, 1);
+        QVERIFY(!reachedAfterRefusal);
+        QVERIFY(!secondLoop);
+    }
+
+    void reportAddsFullStop_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("letter") << "Cannot make a visible window modal" << "Cannot make a visible window modal.";
+        QTest::newRow("full stop") << "Done." << "Done.";
+        QTest::newRow("below full stop") << "Stop!" << "Stop!";
+        QTest::newRow("comma") << "a," << "a,";
+        QTest::newRow("slash") << "a/" << "a/.";
+        QTest::newRow("Cyrillic") << "Ошибка" << "Ошибка.";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void reportAddsFullStop()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, report);
+        QCOMPARE(TApplication::reportText(message), report);
+    }
+
+    void focusTabAndKeys()
+    {
+        int pressed = 0;
+        const QString radios = QStringLiteral(
+            "  object RadioButton1: TRadioButton\n    Left = 100\n    Top = 10\n    Width = 90\n    Height = 17\n"
+            "    Caption = \"R1\"\n    TabOrder = 1\n  end\n"
+            "  object RadioButton2: TRadioButton\n    Left = 100\n    Top = 30\n    Width = 90\n    Height = 17\n"
+            "    Caption = \"R2\"\n    TabOrder = 2\n  end\n"
+            "  object Edit1: TEdit\n    Left = 100\n    Top = 60\n    Width = 90\n    Height = 21\n    TabOrder = 3\n  end\n"
+            "  object ProgressBar1: TProgressBar\n    Left = 10\n    Top = 80\n    Width = 50\n    Height = 10\n"
+            "    Position = 15\n    TabOrder = 4\n  end\n");
+        Fixture *a = nullptr;
+        a = new Fixture(QStringLiteral("TA"),
+                              dialog(QStringLiteral("A"), {}, radios + button(1, 0, QStringLiteral("Press"))),
+                              {{QStringLiteral("Press"), [&] { ++pressed; }}});
+        m_app->adopt(a);
+        auto *b1 = a->findChild<TButton *>(QStringLiteral("Button1"));
+        auto *r1 = a->findChild<TRadioButton *>(QStringLiteral("RadioButton1"));
+        auto *r2 = a->findChild<TRadioButton *>(QStringLiteral("RadioButton2"));
+        auto *edit = a->findChild<TEdit *>(QStringLiteral("Edit1"));
+        QList<QWidget *> firstRound, secondRound;
+        QWidget *reopened = nullptr;
+        bool escapeKeptOpen = false;
+        Steps steps{
+            [&] {
+                QVERIFY(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }));
+                // No option is checked: neither is a tab stop.
+                firstRound << QApplication::focusWidget();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                firstRound << QApplication::focusWidget();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                firstRound << QApplication::focusWidget();
+                // Enter presses the focused button; Esc does nothing.
+                QTest::keyClick(b1, Qt::Key_Return);
+                QTest::keyClick(b1, Qt::Key_Enter);
+                QTest::keyClick(a, Qt::Key_Escape);
+                QTest::keyClick(b1, Qt::Key_Escape);
+                escapeKeptOpen = a->isVisible() && !a->closePending();
+                // A click checks an option; then it is the group's tab stop,
+                // and the arrows move the check through the group.
+                QTest::mouseClick(r2, Qt::LeftButton);
+                QTest::keyClick(r2, Qt::Key_Up);
+                secondRound << QApplication::focusWidget();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                secondRound << QApplication::focusWidget();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                secondRound << QApplication::focusWidget();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                secondRound << QApplication::focusWidget();
+                a->Close();
+            },
+        };
+        a->ShowModal();
+        QCOMPARE(firstRound, QList<QWidget *>({b1, edit, b1}));
+        QCOMPARE(pressed, 2);
+        QVERIFY(escapeKeptOpen);
+        QVERIFY(r1->isChecked() && !r2->isChecked());
+        QCOMPARE(secondRound, QList<QWidget *>({r1, edit, b1, r1}));
+
+        // Opened again, the component that held the focus last gets it back.
+        Steps again{[&] {
+            QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == a; }));
+            reopened = QApplication::focusWidget();
+            a->Close();
+        }};
+        a->ShowModal();
+        QCOMPARE(reopened, r1);
+    }
+
+    void placement()
+    {
+        Fixture *a = nullptr;
+        a = new Fixture(QStringLiteral("TA"), dialog(QStringLiteral("A"), {}, button(1, 0, QStringLiteral("Done"))),
+                              {{QStringLiteral("Done"), [&] { a->Close(); }}});
+        m_app->adopt(a);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QRect first;
+        Steps steps{[&] {
+            first = a->geometry();
+            a->move(a->pos() + QPoint(37, 23));  // the user drags it away
+            a->Close();
+        }};
+        a->ShowModal();
+        const QMargins frame = predictFrameMargins(a);
+        QCOMPARE(first.topLeft(), centredClientPosition(screen, QSize(200, 100), frame));
+        QCOMPARE(first.size(), QSize(200, 100));
+
+        QPoint second;
+        Steps again{[&] {
+            second = a->geometry().topLeft();
+            a->Close();
+        }};
+        a->ShowModal();
+        QCOMPARE(second, first.topLeft() + QPoint(37, 23));
+    }
+
+    void centring_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QSize>("client");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("no frame") << QRect(0, 0, 800, 600) << QSize(325, 295) << QMargins() << QPoint(237, 152);
+        QTest::newRow("frame") << QRect(0, 0, 1024, 768) << QSize(325, 295) << QMargins(1, 22, 1, 1)
+                               << QPoint(1 + 348, 22 + 225);
+        QTest::newRow("odd remainder rounds down") << QRect(0, 0, 801, 601) << QSize(200, 100) << QMargins()
+                                                   << QPoint(300, 250);
+        QTest::newRow("larger than the screen") << QRect(0, 0, 300, 200) << QSize(400, 591) << QMargins(2, 20, 2, 2)
+                                                << QPoint(2, 20);
+        QTest::newRow("second screen") << QRect(1024, 0, 800, 600) << QSize(200, 100) << QMargins()
+                                       << QPoint(1024 + 300, 250);
+    }
+
+    void centring()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QSize, client);
+        QFETCH(QMargins, frame);
+        QFETCH(QPoint, expected);
+        QCOMPARE(centredClientPosition(screen, client, frame), expected);
+    }
+
+    void disabledWindowTakesNoInput()
+    {
+        Fixture *a = nullptr;
+        a = new Fixture(QStringLiteral("TA"), dialog(QStringLiteral("A"), {}, button(1, 0, QStringLiteral("Done"))),
+                              {{QStringLiteral("Done"), [&] { a->Close(); }}});
+        m_app->adopt(a);
+        auto *mainButton = m_main->findChild<TButton *>(QStringLiteral("Button1"));
+        auto *edit = m_main->findChild<TEdit *>(QStringLiteral("Edit1"));
+        bool menuShown = true;
+        Steps steps{
+            [&] {
+                QTest::mouseClick(mainButton, Qt::LeftButton);
+                QTest::keyClick(mainButton, Qt::Key_Return);
+                QTest::keyClicks(edit, QStringLiteral("abc"));
+                QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(150, 80), m_main->mapToGlobal(QPoint(150, 80)));
+                QApplication::sendEvent(m_main, &menu);
+                menuShown = m_main->popupMenu()->isVisible();
+                a->Close();
+            },
+        };
+        a->ShowModal();
+        QCOMPARE(m_count, 0);
+        QVERIFY(edit->text().isEmpty());
+        QVERIFY(!menuShown);
+
+        // Once the modal window is gone, the same input works.
+        QTest::mouseClick(mainButton, Qt::LeftButton);
+        QCOMPARE(m_count, 1);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(150, 80), m_main->mapToGlobal(QPoint(150, 80)));
+        QApplication::sendEvent(m_main, &menu);
+        QTRY_VERIFY(m_main->popupMenu()->isVisible());
+        m_main->popupMenu()->actions().first()->trigger();
+        m_main->popupMenu()->hide();
+        QCOMPARE(m_count, 2);
+    }
+
+    void componentSemantics()
+    {
+        const QString components = QStringLiteral(
+            "  object Label1: TLabel\n    Left = 8\n    Top = 8\n    Caption = \"Выберете сеть\"\n  end\n"
+            "  object Edit1: TEdit\n    Left = 0\n    Top = 0\n    Width = 60\n    Height = 21\n    TabOrder = 0\n  end\n"
+            "  object Label2: TLabel\n    Left = 8\n    Top = 8\n    Caption = \"W\"\n    Font.Name = \"Verdana\"\n"
+            "    Font.Height = -64\n    Font.Color = clRed\n    Font.Charset = RUSSIAN_CHARSET\n  end\n"
+            "  object Image1: TImage\n    Left = 1\n    Top = 2\n    Width = 30\n    Height = 31\n"
+            "    Picture = \"globe.ico\"\n    Center = true\n  end\n"
+            "  object Image2: TImage\n    Left = -21\n    Top = 72\n    Width = 5\n    Height = 5\n"
+            "    Picture = \"globe.ico\"\n    AutoSize = true\n  end\n"
+            "  object Bevel1: TBevel\n    Left = 8\n    Top = 50\n    Width = 100\n    Height = 40\n  end\n"
+            "  object PopupMenu1: TPopupMenu\n    object N1: TMenuItem\n      Caption = \"-\"\n    end\n  end\n");
+        Fixture form(QStringLiteral("TA"), dialog(QStringLiteral("A"), {}, components));
+        auto *label1 = form.findChild<TLabel *>(QStringLiteral("Label1"));
+        auto *label2 = form.findChild<TLabel *>(QStringLiteral("Label2"));
+        auto *edit = form.findChild<TEdit *>(QStringLiteral("Edit1"));
+        // Labels take the size of their text and are see-through.
+        const QFontMetrics metrics(label1->font());
+        QCOMPARE(label1->size(), QSize(metrics.horizontalAdvance(label1->text()), metrics.height()));
+        QVERIFY(!label1->autoFillBackground());
+        QCOMPARE(label2->font().pixelSize(), 64);
+        QCOMPARE(label2->palette().color(QPalette::WindowText), QColor(Qt::red));
+        // Pictures: centred with the difference halved toward zero, or sized to the picture.
+        auto *centred = form.findChild<TImage *>(QStringLiteral("Image1"));
+        QCOMPARE(centred->pictureOffset(), QPoint(-1, 0));
+        QCOMPARE(form.findChild<TImage *>(QStringLiteral("Image2"))->geometry(), QRect(-21, 72, 32, 32));
+        // Labels, pictures and bevels stay beneath every other kind, in order.
+        QStringList order;
+        for (QObject *child : form.children())
+            if (child->isWidgetType() && !static_cast<QWidget *>(child)->isWindow())
+                order << child->objectName();
+        QCOMPARE(order, QStringList({"Label1", "Label2", "Image1", "Image2", "Bevel1", "Edit1"}));
+        QVERIFY(edit->focusPolicy() & Qt::TabFocus);
+        QVERIFY(form.findChild<TMenuItem *>(QStringLiteral("N1"))->isSeparator());
+    }
+
+    void hintTooltip()
+    {
+        const QString hint = QString(QStringLiteral("слово ")).repeated(300).trimmed();
+        Fixture *a = nullptr;
+        a = new Fixture(QStringLiteral("TA"),
+                              dialog(QStringLiteral("A"), {},
+                                     QStringLiteral("  object CheckBox1: TCheckBox\n    Left = 10\n    Top = 10\n"
+                                                    "    Width = 150\n    Height = 17\n    Caption = \"C\"\n"
+                                                    "    Hint = \"%1\"\n    ShowHint = true\n    TabOrder = 0\n  end\n")
+                                         .arg(hint)));
+        m_app->adopt(a);
+        a->showPlaced();
+        QVERIFY(QTest::qWaitForWindowExposed(a));
+        auto *box = a->findChild<TCheckBox *>(QStringLiteral("CheckBox1"));
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseMove(a->windowHandle(), box->mapTo(a, QPoint(20, 8)));
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 2000);
+        const qint64 shownAfter = clock.elapsed();
+        QVERIFY2(shownAfter >= 450, qPrintable(QString::number(shownAfter)));
+        const int width = QGuiApplication::primaryScreen()->geometry().width();
+        const QStringList lines = QToolTip::text().split(QLatin1Char('\n'));
+        QVERIFY(lines.size() > 1);
+        for (const QString &line : lines)
+            QVERIFY(QFontMetrics(QToolTip::font()).horizontalAdvance(line) <= width);
+        QCOMPARE(lines.join(QLatin1Char(' ')), hint);
+        QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 4000);
+        QVERIFY2(clock.elapsed() - shownAfter >= 2000, qPrintable(QString::number(clock.elapsed() - shownAfter)));
+        a->hide();
+    }
+
+    void wrapsAtWidth_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::newRow("words") << "aaa bbb ccc ddd eee fff" << 40;
+        QTest::newRow("one long word") << QString(200, QLatin1Char('x')) << 50;
+        QTest::newRow("fits") << "short" << 500;
+    }
+
+    void wrapsAtWidth()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        const QFont font = QApplication::font();
+        const QString wrapped = wrapToWidth(text, font, width);
+        for (const QString &line : wrapped.split(QLatin1Char('\n')))
+            QVERIFY2(QFontMetrics(font).horizontalAdvance(line) <= width, qPrintable(line));
+        QString joined = wrapped;
+        if (text.contains(QLatin1Char(' ')))
+            joined.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        else
+            joined.remove(QLatin1Char('\n'));
+        QCOMPARE(joined, text);
+    }
+
+private:
+    std::unique_ptr<TApplication> m_app;
+    Fixture *m_main = nullptr;
+    int m_count = 0;
+};
+
+QTEST_MAIN(WindowModelTest)
+#include "tst_windowmodel.moc"
