@@ -17,7 +17,7 @@ wm=$!
 sleep 0.5
 build/zakhod &
 program=$!
-xdotool search --sync --onlyvisible --name 'Заход к провайдеру' >/dev/null
+timeout 20 xdotool search --sync --onlyvisible --name 'Заход к провайдеру' >/dev/null
 sleep 0.5
 case "$mode" in
     screenshot) import -window root "$out" ;;

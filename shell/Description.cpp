@@ -57,6 +57,16 @@ private:
         return false;
     }
 
+    QString peekLine() const
+    {
+        for (qsizetype i = m_index; i < m_lines.size(); ++i) {
+            const QString line = m_lines.at(i).trimmed();
+            if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+                return line;
+        }
+        return QString();
+    }
+
     Node parseObjectHeader(const QString &line)
     {
         static const QRegularExpression header(
@@ -110,11 +120,14 @@ private:
                 qsizetype pos = 0;
                 value.text += parseString(item, text, pos);
                 const QString rest = text.mid(pos).trimmed();
-                if (rest.isEmpty())
-                    break;
-                if (rest != QLatin1String("+"))
+                if (!rest.isEmpty())
                     fail(item, QStringLiteral("unexpected text after a string: '%1'").arg(rest));
-                if (!nextLine(text) || !text.startsWith(QLatin1Char('"')))
+                // A long text goes on over lines that start with '+'.
+                if (!peekLine().startsWith(QLatin1Char('+')))
+                    break;
+                nextLine(text);
+                text = text.mid(1).trimmed();
+                if (!text.startsWith(QLatin1Char('"')))
                     fail(item, QStringLiteral("a string must follow '+'"));
             }
             return value;

@@ -15,7 +15,7 @@
 //     end
 //   end
 //
-// Values are integers, "strings" (joined across lines with a trailing +),
+// Values are integers, "strings" (continued on lines that start with +),
 // identifiers and [sets, of, identifiers]. Lines starting with # are comments.
 
 namespace shell {

@@ -109,8 +109,8 @@ private slots:
         const Node root = parseDescription(QStringLiteral("T"), QStringLiteral(
             "# comment\n"
             "object Form9: TForm9\n"
-            "  Caption = \"a \\\"quoted\\\" \" +\n"
-            "    \"joined\"\n"
+            "  Caption = \"a \\\"quoted\\\" \"\n"
+            "    + \"joined\"\n"
             "  Left = -21\n"
             "  BorderIcons = [biSystemMenu, biMinimize]\n"
             "  Empty = []\n"
@@ -162,8 +162,10 @@ private slots:
                                                << "Image1.Picture" << "file name in quotes";
         QTest::newRow("unterminated string") << "  object Label1: TLabel\n    Caption = \"open\n  end" << 9
                                              << "Label1.Caption" << "unterminated string";
-        QTest::newRow("dangling plus") << "  object Label1: TLabel\n    Caption = \"a\" +\n  end" << 10
-                                       << "Label1.Caption" << "a string must follow '+'";
+        QTest::newRow("plus without string") << "  object Label1: TLabel\n    Caption = \"a\"\n    + b\n  end" << 10
+                                             << "Label1.Caption" << "a string must follow '+'";
+        QTest::newRow("text after string") << "  object Label1: TLabel\n    Caption = \"a\" +\n  end" << 9
+                                           << "Label1.Caption" << "unexpected text after a string";
         QTest::newRow("missing end") << "  object Label1: TLabel\n    Left = 1" << 10 << "Form1" << "missing 'end'";
         QTest::newRow("second name") << "  object Label1: TLabel\n  end\n  object Label1: TLabel\n  end" << 10
                                      << "Label1" << "a second component of this name";

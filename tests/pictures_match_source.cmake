@@ -1,0 +1,15 @@
+# Draws the pictures afresh from their source and checks that the files
+# built into the program are exactly what the source draws.
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+execute_process(COMMAND ${TOOL} ${OUT} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${TOOL} failed: ${result}")
+endif()
+foreach(file IN LISTS FILES)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/${file} ${SRC}/${file} RESULT_VARIABLE differs)
+    if(differs)
+        message(FATAL_ERROR "pictures/${file} differs from what its source draws")
+    endif()
+endforeach()
+
