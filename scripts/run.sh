@@ -13,7 +13,7 @@ fi
 shot=build/zakhod-screenshot.png
 echo "No display is available (neither DISPLAY nor WAYLAND_DISPLAY is set)."
 echo "Starting the program on a virtual display to take a screenshot of it..."
-scripts/virtual-display.sh screenshot "$shot"
+scripts/virtual-display.sh "$shot"
 echo "Screenshot saved: $shot"
 echo "To use the program itself, run build/zakhod on a desktop, or from this machine with"
 echo "'ssh -X' to a desktop (X forwarding); the screenshot above shows its main window."

@@ -67,7 +67,7 @@ bool askFrameExtents(QWidget *window, QMargins &margins)
     xcb_flush(c);
     // The answer is a property on the window; it usually comes within a few
     // milliseconds. Qt's own event reader keeps the connection's events.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
     do {
         xcb_get_property_reply_t *reply =
             xcb_get_property_reply(c, xcb_get_property(c, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);

@@ -1,0 +1,260 @@
+// The dial-up window as a user meets it: its start-up state, the status
+// buttons, the menu, the hints, its layout and what a screen reader reads.
+
+#include "Fixture.h"
+#include "Steps.h"
+
+#include "shell/Application.h"
+#include "shell/Components.h"
+#include "windows/Unit2.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QtTest>
+
+#include <memory>
+
+using namespace shell;
+
+namespace {
+
+template<class T>
+T *part(const char *name)
+{
+    T *found = Form2->findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no %s in the dial-up window", name);
+    return found;
+}
+
+QStringList shownStatus()
+{
+    QStringList shown;
+    for (const char *name : {"Label7", "Label8", "Label9"})
+        if (part<TLabel>(name)->isVisible())
+            shown << part<TLabel>(name)->text();
+    return shown;
+}
+
+QAccessibleInterface *childNamed(QAccessibleInterface *parent, const QString &name)
+{
+    for (int i = 0; i < parent->childCount(); ++i)
+        if (QAccessibleInterface *child = parent->child(i); child && child->text(QAccessible::Name) == name)
+            return child;
+    return nullptr;
+}
+
+const QString Title = QStringLiteral("Заход к провайдеру в сети");
+const QString Adsl1 = QStringLiteral("Ошибка! Проверте действительно ли ваш модем имеет");
+const QString Adsl2 = QStringLiteral("интерфейс типа 'TCP/IP - ADSL'");
+const QString Line = QStringLiteral("Не удалось начать вызов из-за неполадок на линии...");
+
+} // namespace
+
+class DialupTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_app = std::make_unique<TApplication>();
+        m_app->Initialize();
+        m_app->Title = Title;
+        m_app->CreateForm(Form2);
+        Form2->showPlaced();
+        QVERIFY(QTest::qWaitForWindowExposed(Form2));
+    }
+
+    void cleanupTestCase()
+    {
+        m_app.reset();
+        Form2 = nullptr;
+    }
+
+    void startsAsDescribed()
+    {
+        QCOMPARE(Form2->windowTitle(), Title + QStringLiteral("..."));
+        QCOMPARE(Form2->size(), QSize(325, 295));
+        QCOMPARE(Form2->minimumSize(), Form2->maximumSize());
+        QCOMPARE(TApplication::mainForm(), Form2);
+        auto *list = part<TFilterComboBox>("FilterComboBox1");
+        QStringList entries;
+        for (int i = 0; i < list->count(); ++i)
+            entries << list->itemText(i);
+        QCOMPARE(entries, QStringList({QStringLiteral("Выбери из: .net ,www ,http:// ,LAN"), QStringLiteral(".net "),
+                                       QStringLiteral("www"), QStringLiteral("http://"), QStringLiteral("LAN")}));
+        QCOMPARE(list->currentIndex(), 0);
+        QVERIFY(!list->isEditable());
+        QVERIFY(part<TEdit>("Edit1")->text().isEmpty());
+        QVERIFY(part<TEdit>("Edit2")->text().isEmpty());
+        QCOMPARE(part<TEdit>("Edit1")->echoMode(), QLineEdit::Normal);
+        QVERIFY(!part<TCheckBox>("CheckBox1")->isChecked());
+        QVERIFY(part<TCheckBox>("CheckBox2")->isChecked());
+        QVERIFY(shownStatus().isEmpty());
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        // Tab walks the controls in their order and comes back round.
+        QStringList order;
+        for (int i = 0; i < 9; ++i) {
+            order << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(order, QStringList({"FilterComboBox1", "Edit1", "Edit2", "CheckBox1", "CheckBox2", "Button1",
+                                     "Button2", "Button3", "FilterComboBox1"}));
+    }
+
+    void statusButtons_data()
+    {
+        QTest::addColumn<QStringList>("presses");
+        QTest::addColumn<QStringList>("status");
+        QTest::newRow("ADSL") << QStringList{"Button2"} << QStringList{Adsl1, Adsl2};
+        QTest::newRow("ADSL twice") << QStringList{"Button2", "Button2"} << QStringList{Adsl1, Adsl2};
+        QTest::newRow("provider") << QStringList{"Button3"} << QStringList{Line};
+        QTest::newRow("ADSL then provider") << QStringList{"Button2", "Button3"} << QStringList{Line};
+        QTest::newRow("provider then ADSL") << QStringList{"Button3", "Button2"} << QStringList{Adsl1, Adsl2};
+    }
+
+    void statusButtons()
+    {
+        QFETCH(QStringList, presses);
+        QFETCH(QStringList, status);
+        for (const QString &name : presses)
+            QTest::mouseClick(part<TButton>(name.toLatin1().constData()), Qt::LeftButton);
+        QCOMPARE(shownStatus(), status);
+    }
+
+    void menuOpensOverBoundComponents_data()
+    {
+        QTest::addColumn<QString>("component");
+        for (const char *name : {"Label1", "Label5", "Image1", "Image2", "CheckBox1", "CheckBox2", ""})
+            QTest::newRow(*name ? name : "background") << QString::fromLatin1(name);
+    }
+
+    void menuOpensOverBoundComponents()
+    {
+        QFETCH(QString, component);
+        QWidget *target = component.isEmpty() ? static_cast<QWidget *>(Form2) : Form2->findChild<QWidget *>(component);
+        QVERIFY(target);
+        const QPoint at = component.isEmpty() ? QPoint(310, 140) : QPoint(3, 3);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &event);
+        auto *menu = part<TPopupMenu>("PopupMenu1");
+        QTRY_VERIFY(menu->isVisible());
+        QStringList entries;
+        for (QAction *action : menu->actions())
+            entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(entries, QStringList({QStringLiteral("Если ты поверил..."), QStringLiteral("Кто придумал эту хрень?!"),
+                                       QStringLiteral("Так что это не работает?"), QStringLiteral("-"),
+                                       QStringLiteral("Выход")}));
+        menu->hide();
+    }
+
+    void hints()
+    {
+        const QString a = part<TCheckBox>("CheckBox1")->hint();
+        QVERIFY(a.startsWith(QStringLiteral("Опция позволяющая создавать специальную страницу Интернет с отчетами о "
+                                            "работе вашего ПК. Данная страница будет автоматически сгенерированна и "
+                                            "проиндексированна системой ")));
+        const QString tail = QStringLiteral("/userpage.php#name=YOURPCNAME&login=YOURLOGIN?id=value");
+        QVERIFY(a.contains(QStringLiteral(". Для просмотра вашей страницы воспользуйтесь ссылкой - ")));
+        QVERIFY(a.contains(tail));
+        QCOMPARE(a.size() - a.indexOf(tail) - tail.size(), 36);
+        QVERIFY(a.at(a.indexOf(tail) + tail.size()) == QLatin1Char('%'));
+        QCOMPARE(part<TCheckBox>("CheckBox2")->hint(),
+                 QStringLiteral("Автоматическое включение антивирусной защиты путём запуска динамических библиотек "
+                                "Windows для дальнейше очистки кэша от системных файлов поврежденных в следствии "
+                                "загрузки отчетов 'cookies' в системные разделы оперативной памяти на вашем ПК. Во "
+                                "избежания преждевремменной деинсталляции операционной системы советуем перезагрузить "
+                                "ваш ПК в режиме MS-DOS для удаления системных фалов поврежденных или пораженных "
+                                "вирусами. Для запуска режима MS-DOS воспользуйтесь BOOT загрузкой"));
+        // The button has no hint: a rest over it shows no tooltip.
+        QVERIFY(part<TButton>("Button1")->toolTip().isEmpty());
+    }
+
+    void labelsFitAndDoNotOverlap()
+    {
+        // Measured widths of the texts in the window's face; the face must
+        // not make them wider, or labels that share a line collide.
+        const QList<QPair<const char *, int>> widths = {
+            {"Label1", 207}, {"Label2", 218}, {"Label3", 179}, {"Label4", 68}, {"Label5", 32},
+            {"Label6", 69},  {"Label7", 274}, {"Label8", 283}, {"Label9", 161}};
+        for (const auto &[name, width] : widths) {
+            auto *label = part<TLabel>(name);
+            QVERIFY2(qAbs(label->width() - width) <= 3, qPrintable(QStringLiteral("%1 is %2 wide").arg(name).arg(label->width())));
+            QCOMPARE(label->height(), 13);
+            QVERIFY2(Form2->rect().contains(label->geometry()), name);
+        }
+        // Labels that can be on screen together.
+        const QList<QStringList> together = {{"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7"},
+                                             {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label8", "Label9"}};
+        for (const QStringList &group : together)
+            for (int i = 0; i < group.size(); ++i)
+                for (int j = i + 1; j < group.size(); ++j) {
+                    const QRect a = Form2->findChild<TLabel *>(group[i])->geometry();
+                    const QRect b = Form2->findChild<TLabel *>(group[j])->geometry();
+                    QVERIFY2(!a.intersects(b), qPrintable(group[i] + QStringLiteral(" overlaps ") + group[j]));
+                }
+    }
+
+    void readsAsADialogToAScreenReader()
+    {
+        QAccessibleInterface *window = QAccessible::queryAccessibleInterface(Form2);
+        QVERIFY(window);
+        QCOMPARE(window->role(), QAccessible::Dialog);
+        QCOMPARE(window->text(QAccessible::Name), Title + QStringLiteral("..."));
+        QAccessibleInterface *label = childNamed(window, QStringLiteral("Выбери сеть:"));
+        QVERIFY(label);
+        QCOMPARE(label->role(), QAccessible::StaticText);
+        QAccessibleInterface *box = childNamed(window, QStringLiteral("Не закачивать вирусы!"));
+        QVERIFY(box);
+        QCOMPARE(box->role(), QAccessible::CheckBox);
+        QVERIFY(box->state().checked);
+        QVERIFY(box->text(QAccessible::Description).startsWith(QStringLiteral("Автоматическое включение")));
+        QAccessibleInterface *button = childNamed(window, QStringLiteral("Зайти к провайдеру!"));
+        QVERIFY(button);
+        QCOMPARE(button->role(), QAccessible::Button);
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(part<TFilterComboBox>("FilterComboBox1"));
+        QCOMPARE(list->role(), QAccessible::ComboBox);
+        QCOMPARE(list->text(QAccessible::Value), QStringLiteral("Выбери из: .net ,www ,http:// ,LAN"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(part<TImage>("Image1"))->role(), QAccessible::Graphic);
+
+        // Beneath a modal window the whole window reads as disabled.
+        Fixture *modal = nullptr;
+        modal = new Fixture(QStringLiteral("TMODAL"),
+                            QStringLiteral("object Modal: TModal\n  ClientWidth = 50\n  ClientHeight = 50\nend\n"));
+        m_app->adopt(modal);
+        bool disabled = false;
+        Steps steps{[&] {
+            disabled = window->state().disabled && box->state().disabled;
+            modal->Close();
+        }};
+        modal->ShowModal();
+        QVERIFY(disabled);
+        QVERIFY(!window->state().disabled);
+    }
+
+    void readingOrder()
+    {
+        using Mode = TForm::BiDiMode;
+        QVERIFY(TForm::readsRightToLeft(Mode::RightToLeftNoAlign, QLocale(QLocale::Arabic)));
+        QVERIFY(TForm::readsRightToLeft(Mode::RightToLeftNoAlign, QLocale(QLocale::Hebrew)));
+        QVERIFY(!TForm::readsRightToLeft(Mode::RightToLeftNoAlign, QLocale(QLocale::Russian)));
+        QVERIFY(!TForm::readsRightToLeft(Mode::LeftToRight, QLocale(QLocale::Arabic)));
+        QCOMPARE(Form2->layoutDirection(), Qt::LeftToRight);  // the tests run in a left-to-right locale
+    }
+
+    void closeBoxEndsTheProgram()
+    {
+        QCloseEvent close;
+        QApplication::sendEvent(Form2, &close);
+        QTRY_VERIFY(TApplication::terminated());
+        QVERIFY(Form2->isVisible());  // the main window is not hidden first
+    }
+
+private:
+    std::unique_ptr<TApplication> m_app;
+};
+
+QTEST_MAIN(DialupTest)
+#include "tst_dialup.moc"
