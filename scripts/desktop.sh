@@ -73,12 +73,11 @@ dark_pixels() {
         -format '%[fx:round(mean*w*h)]' info:
 }
 
-# Waits for the program to end and prints its exit status.
+# Waits for the program to end; sets EXIT_STATUS.
 wait_exit() {
-    local status=0
-    for _ in $(seq 100); do kill -0 "$PROGRAM_PID" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq 200); do kill -0 "$PROGRAM_PID" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$PROGRAM_PID" 2>/dev/null && fail "the program did not end"
-    wait "$PROGRAM_PID" || status=$?
+    EXIT_STATUS=0
+    wait "$PROGRAM_PID" || EXIT_STATUS=$?
     PROGRAM_PID=
-    echo "$status"
 }

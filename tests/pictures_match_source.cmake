@@ -2,7 +2,7 @@
 # built into the program are exactly what the source draws.
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
-execute_process(COMMAND ${TOOL} ${OUT} RESULT_VARIABLE result)
+execute_process(COMMAND ${TOOL} ${OUT} ${ARGS} RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "${TOOL} failed: ${result}")
 endif()

@@ -29,7 +29,7 @@ echo "ok: ADSL связь writes two status lines"
 # The close box sits at the right end of the title bar.
 read -r x y w h < <(client_geometry "$MAIN")
 xdotool mousemove "$((x + w + right - 9))" "$((y - top / 2 - 1))" click 1
-status=$(wait_exit)
-[[ $status == 0 ]] || fail "exit status $status"
+wait_exit
+[[ $EXIT_STATUS == 0 ]] || fail "exit status $EXIT_STATUS"
 echo "ok: the close box ends the program with status 0"
 echo "3 passed, 0 failed"
