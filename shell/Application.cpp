@@ -102,6 +102,9 @@ void TApplication::DestroyForms()
 {
     while (!m_created.isEmpty())
         delete m_created.takeLast();
+    for (const auto &forget : m_forget)
+        forget();
+    m_forget.clear();
     m_main = nullptr;
 }
 

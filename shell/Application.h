@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace shell {
 
@@ -32,6 +33,7 @@ public:
     {
         reference = new T();
         adopt(reference);
+        m_forget.push_back([&reference] { reference = nullptr; });
     }
     // Takes a window built elsewhere into the window set, in creation order.
     void adopt(TForm *form);
@@ -69,6 +71,7 @@ protected:
 private:
 
     QList<TForm *> m_forms;
+    std::vector<std::function<void()>> m_forget;  // clears the window references
     QList<TForm *> m_created;
     QList<TForm *> m_modal;
     TForm *m_main = nullptr;

@@ -1,7 +1,7 @@
 #include "Application.h"
 #include "Description.h"
 
-#include "windows/Unit2.h"
+#include "windows/Windows.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -24,7 +24,7 @@ int main(int argc, char *argv[])
     try {
         shell::Application->Initialize();
         shell::Application->Title = shell::fromCp1251(ApplicationTitle);
-        shell::Application->CreateForm(Form2);
+        createWindows(application);
     } catch (const shell::LoadError &error) {
         // A broken resource stops the program before anything is shown.
         std::fprintf(stderr, "zakhod: %s\n", error.what());
@@ -33,6 +33,5 @@ int main(int argc, char *argv[])
     }
     shell::Application->Run();
     shell::Application->DestroyForms();
-    Form2 = nullptr;
     return 0;
 }

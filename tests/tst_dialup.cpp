@@ -7,6 +7,8 @@
 #include "shell/Application.h"
 #include "shell/Components.h"
 #include "windows/Unit2.h"
+#include "windows/Unit3.h"
+#include "windows/Windows.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -62,7 +64,7 @@ private slots:
         m_app = std::make_unique<TApplication>();
         m_app->Initialize();
         m_app->Title = Title;
-        m_app->CreateForm(Form2);
+        createWindows(*m_app);
         Form2->showPlaced();
         QVERIFY(QTest::qWaitForWindowExposed(Form2));
     }
@@ -70,7 +72,7 @@ private slots:
     void cleanupTestCase()
     {
         m_app.reset();
-        Form2 = nullptr;
+        QVERIFY(!Form2);
     }
 
     void startsAsDescribed()
@@ -119,9 +121,20 @@ private slots:
     {
         QFETCH(QStringList, presses);
         QFETCH(QStringList, status);
-        for (const QString &name : presses)
+        for (const QString &name : presses) {
+            // "Зайти к провайдеру!" sets its line, then opens "Fatal Error!" over the window.
+            QStringList whileOpen;
+            Steps close{[&] {
+                whileOpen = shownStatus();
+                QVERIFY(Form3->isVisible() && Form3->isModal() && !Form2->isEnabled());
+                Form3->Close();
+            }};
             QTest::mouseClick(part<TButton>(name.toLatin1().constData()), Qt::LeftButton);
+            if (name == QLatin1String("Button3"))
+                QCOMPARE(whileOpen, QStringList{Line});
+        }
         QCOMPARE(shownStatus(), status);
+        QVERIFY(Form2->isEnabled());
     }
 
     void menuOpensOverBoundComponents_data()

@@ -1,5 +1,8 @@
 #include "Unit2.h"
 
+#include "Unit3.h"
+#include "Unit4.h"
+
 TForm2 *Form2 = nullptr;
 
 TForm2::TForm2()
@@ -21,7 +24,7 @@ TForm2::TForm2()
 
 void TForm2::Button1Click()
 {
-    // FIXME: opens the switch-off error window once that window exists.
+    Form4->ShowModal();
 }
 
 void TForm2::Button2Click()
@@ -36,12 +39,12 @@ void TForm2::Button3Click()
     Label7->show();
     Label8->hide();
     Label9->hide();
-    // FIXME: opens the line-fault window once that window exists.
+    Form3->ShowModal();
 }
 
 void TForm2::N1Click()
 {
-    // FIXME: opens the switch-off error window once that window exists.
+    Form4->ShowModal();
 }
 
 void TForm2::N2Click()

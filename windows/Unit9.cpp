@@ -1,0 +1,12 @@
+#include "Unit9.h"
+
+#include "Unit10.h"
+
+TForm9 *Form9 = nullptr;
+
+TForm9::TForm9() : TForm(QStringLiteral("TFORM9"), {SHELL_HANDLER(TForm9, Button1Click)}) {}
+
+void TForm9::Button1Click()
+{
+    Form10->ShowModal();
+}
