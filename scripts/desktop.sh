@@ -73,6 +73,25 @@ dark_pixels() {
         -format '%[fx:round(mean*w*h)]' info:
 }
 
+# Presses a key as a user would, once the window has the keyboard.
+press_key() {
+    local window=$1 key=$2
+    for _ in $(seq 100); do
+        [[ $(xdotool getactivewindow 2>/dev/null) == "$window" ]] && break
+        sleep 0.05
+    done
+    [[ $(xdotool getactivewindow 2>/dev/null) == "$window" ]] || fail "window $window did not become active"
+    xdotool key "$key"
+    sleep 0.2
+}
+
+# Runs a check until it holds, for up to two seconds: a window uncovered a
+# moment ago may not have been painted again yet.
+retry() {
+    for _ in $(seq 40); do "$@" && return 0; sleep 0.05; done
+    return 1
+}
+
 # Waits for the program to end; sets EXIT_STATUS.
 wait_exit() {
     for _ in $(seq 200); do kill -0 "$PROGRAM_PID" 2>/dev/null || break; sleep 0.1; done
@@ -80,4 +99,42 @@ wait_exit() {
     EXIT_STATUS=0
     wait "$PROGRAM_PID" || EXIT_STATUS=$?
     PROGRAM_PID=
+}
+
+# The program's mapped windows with exactly this title, one id a line.
+windows_titled() {
+    local id
+    for id in $(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null); do
+        [[ $(xdotool getwindowname "$id") == "$1" ]] && echo "$id"
+    done
+    return 0
+}
+
+# Waits until a window of the program with exactly this title is mapped; prints its id.
+wait_window() {
+    local found
+    for _ in $(seq 100); do
+        found=$(windows_titled "$1" | tail -n1)
+        [[ -n $found ]] && { echo "$found"; return 0; }
+        sleep 0.05
+    done
+    fail "no window titled '$1'"
+}
+
+# Waits until the program has exactly this many windows mapped.
+wait_mapped_count() {
+    for _ in $(seq 100); do
+        [[ $(mapped_windows | grep -c .) == "$1" ]] && return 0
+        sleep 0.05
+    done
+    fail "expected $1 mapped windows, found: $(mapped_windows)"
+}
+
+# The program's mapped windows from bottom to top, by title.
+stacking_titles() {
+    local id
+    for id in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'); do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+        xdotool getwindowname "$id"
+    done
 }

@@ -1,42 +1,74 @@
 #pragma once
 
+#include <QApplication>
+#include <QObject>
+#include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 #include <deque>
 #include <functional>
-#include <memory>
 
-// Runs user actions one event after another, so that an action can act
-// inside the modal loop a previous action opened. Each step is queued
-// before the previous one runs; a step that opens a modal window therefore
-// finds the next step waiting in that window's loop.
+// One user action of a test, run once `ready` holds.
+struct Step
+{
+    template<class Action>
+    Step(Action action) : ready([] { return true; }), run(std::move(action))
+    {
+    }
+    template<class Condition, class Action>
+    Step(Condition condition, Action action) : ready(std::move(condition)), run(std::move(action))
+    {
+    }
+    std::function<bool()> ready;
+    std::function<void()> run;
+};
+
+// Runs user actions one after another from the event loop, so that an action
+// can act inside the modal loop a previous action opened: the actions keep
+// being offered from whatever loop is running. An action waits until its
+// condition holds (a window active, say). Actions not yet run when the test
+// is done are dropped.
 class Steps
 {
 public:
-    explicit Steps(std::initializer_list<std::function<void()>> steps)
-        : m_steps(std::make_shared<std::deque<std::function<void()>>>(steps))
-    {
-        schedule(m_steps);
-    }
-    // Steps not yet run when the test is done are dropped.
-    ~Steps() { m_steps->clear(); }
+    Steps(std::initializer_list<Step> steps) : m_steps(steps) { schedule(); }
     Steps(const Steps &) = delete;
     Steps &operator=(const Steps &) = delete;
 
 private:
-    static void schedule(std::shared_ptr<std::deque<std::function<void()>>> steps)
+    // A fresh single-shot timer each time: a timer whose slot is still
+    // running (inside a modal loop it opened) would not fire again.
+    void schedule()
     {
-        if (steps->empty())
-            return;
-        QTimer::singleShot(0, [steps] {
-            if (steps->empty())
-                return;
-            std::function<void()> step = std::move(steps->front());
-            steps->pop_front();
-            schedule(steps);
-            step();
-        });
+        if (!m_steps.empty())
+            QTimer::singleShot(1, &m_context, [this] { offer(); });
     }
 
-    std::shared_ptr<std::deque<std::function<void()>>> m_steps;
+    void offer()
+    {
+        if (!m_steps.front().ready()) {
+            schedule();
+            return;
+        }
+        const std::function<void()> action = std::move(m_steps.front().run);
+        m_steps.pop_front();
+        schedule();
+        action();
+    }
+
+    std::deque<Step> m_steps;
+    QObject m_context;  // pending offers go with it
 };
+
+// True once `window` is the active window, as it is after the platform has
+// delivered its activation; key presses go to it from then on.
+inline std::function<bool()> active(QWidget *window)
+{
+    return [window] { return QApplication::activeWindow() == window; };
+}
+
+inline bool activated(QWidget *window)
+{
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 3000);
+}

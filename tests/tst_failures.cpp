@@ -1,0 +1,321 @@
+// The windows that answer the attempts to go online or to leave: the line
+// fault, the reinstall chain and the switch-off error.
+
+#include "Steps.h"
+
+#include "shell/Application.h"
+#include "shell/Components.h"
+#include "shell/Pictures.h"
+#include "windows/Unit10.h"
+#include "windows/Unit11.h"
+#include "windows/Unit2.h"
+#include "windows/Unit3.h"
+#include "windows/Unit4.h"
+#include "windows/Unit9.h"
+#include "windows/Windows.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QMessageBox>
+#include <QtTest>
+
+#include <memory>
+
+using namespace shell;
+
+namespace {
+
+template<class T>
+T *part(QWidget *window, const char *name)
+{
+    T *found = window->findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no %s in %s", name, qPrintable(window->objectName()));
+    return found;
+}
+
+QStringList onScreen()
+{
+    QStringList names;
+    for (TForm *form : TApplication::forms())
+        if (form->isVisible())
+            names << form->objectName();
+    return names;
+}
+
+// Records the order in which windows disappear.
+class HideLog : public QObject
+{
+public:
+    QStringList entries;
+    explicit HideLog(std::initializer_list<QWidget *> windows)
+    {
+        for (QWidget *w : windows)
+            w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            entries << watched->objectName();
+        return false;
+    }
+};
+
+Picture picture(const char *file)
+{
+    QFile resource(QStringLiteral(":/pictures/") + QLatin1String(file));
+    if (!resource.open(QIODevice::ReadOnly))
+        qFatal("no picture %s", file);
+    return decodePicture(resource.readAll());
+}
+
+const QRgb Grey = qRgb(224, 223, 227);
+
+} // namespace
+
+class FailuresTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_app = std::make_unique<TApplication>();
+        m_app->Initialize();
+        createWindows(*m_app);
+        Form2->showPlaced();
+        QVERIFY(QTest::qWaitForWindowExposed(Form2));
+    }
+
+    void cleanup()
+    {
+        for (TForm *form : TApplication::forms()) {
+            QVERIFY2(!form->isModal() && form->isEnabled(), qPrintable(form->objectName()));
+            QVERIFY2(form == Form2 || !form->isVisible(), qPrintable(form->objectName()));
+        }
+        m_app.reset();
+    }
+
+    void reinstallChainCollapsesWithOneClick()
+    {
+        HideLog log{Form3, Form9, Form10, Form11};
+        QStringList atFatal, atFirstProgress, atWarning, atSecondProgress;
+        QWidget *focusAtFatal = nullptr, *focusAtProgress = nullptr, *focusAtWarning = nullptr;
+        QRect firstOuter, secondOuter;
+        Steps steps{
+            {active(Form3), [&] {
+                atFatal = onScreen();
+                focusAtFatal = QApplication::focusWidget();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // "Переустановить"
+            }},
+            {active(Form9), [&] {
+                atFirstProgress = onScreen();
+                QVERIFY(Form3->closePending() && !Form3->isEnabled());
+                QCOMPARE(part<TProgressBar>(Form9, "ProgressBar1")->value(), 15);
+                focusAtProgress = QApplication::focusWidget();
+                firstOuter = Form9->frameGeometry();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // "Отмена"
+            }},
+            {active(Form10), [&] {
+                atWarning = onScreen();
+                focusAtWarning = QApplication::focusWidget();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // "Продолжить"
+            }},
+            {active(Form11), [&] {
+                atSecondProgress = onScreen();
+                QVERIFY(Form9->closePending() && Form10->closePending() && !Form11->closePending());
+                QCOMPARE(part<TProgressBar>(Form11, "ProgressBar1")->value(), 25);
+                QCOMPARE(part<TProgressBar>(Form9, "ProgressBar1")->value(), 15);
+                secondOuter = Form11->frameGeometry();
+                QTimer::singleShot(0, &log, [&] { log.entries << QStringLiteral("next event"); });
+                QTest::mouseClick(part<TButton>(Form11, "Button1"), Qt::LeftButton);
+            }},
+        };
+        QTest::mouseClick(part<TButton>(Form2, "Button3"), Qt::LeftButton);
+
+        QCOMPARE(atFatal, QStringList({"Form2", "Form3"}));
+        QCOMPARE(focusAtFatal, part<TButton>(Form3, "Button1"));
+        QCOMPARE(atFirstProgress, QStringList({"Form2", "Form3", "Form9"}));
+        QCOMPARE(focusAtProgress, part<TButton>(Form9, "Button1"));
+        QCOMPARE(atWarning, QStringList({"Form2", "Form3", "Form9", "Form10"}));
+        QCOMPARE(focusAtWarning, part<TButton>(Form10, "Button1"));
+        QCOMPARE(atSecondProgress, QStringList({"Form2", "Form3", "Form9", "Form10", "Form11"}));
+        QCOMPARE(secondOuter, firstOuter);  // the second lies exactly over the first
+        QCOMPARE(log.entries, QStringList({"Form11", "Form10", "Form9", "Form3"}));
+        QCOMPARE(onScreen(), QStringList({"Form2"}));
+        QVERIFY(Form2->isEnabled());
+        QVERIFY(part<TLabel>(Form2, "Label7")->isVisible());
+        QVERIFY(!part<TLabel>(Form2, "Label8")->isVisible() && !part<TLabel>(Form2, "Label9")->isVisible());
+    }
+
+    void warningCloseBoxReturnsToProgress()
+    {
+        int rounds = 0;
+        QStringList afterClose;
+        Steps steps{
+            {active(Form3), [&] {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // "Переустановить"
+            }},
+            {active(Form9), [&] {
+                // "Отмена", then the warning's close box, three times over.
+                for (rounds = 0; rounds < 3; ++rounds) {
+                    Steps inner{{[] { return Form10->isVisible(); }, [&] {
+                        QCloseEvent close;
+                        QApplication::sendEvent(Form10, &close);
+                    }}};
+                    QTest::mouseClick(part<TButton>(Form9, "Button1"), Qt::LeftButton);
+                    QVERIFY(!Form10->isVisible());
+                    QVERIFY(Form9->isEnabled() && !Form9->closePending());
+                }
+                afterClose = onScreen();
+                // Neither progress window nor "Fatal Error!" answers its close box or Esc.
+                QCloseEvent close;
+                QApplication::sendEvent(Form9, &close);
+                QTest::keyClick(Form9, Qt::Key_Escape);
+                QVERIFY(Form9->isVisible() && !Form9->closePending());
+                Form9->Close();
+            }},
+        };
+        QTest::mouseClick(part<TButton>(Form2, "Button3"), Qt::LeftButton);
+        QCOMPARE(rounds, 3);
+        QCOMPARE(afterClose, QStringList({"Form2", "Form3", "Form9"}));
+        QCOMPARE(onScreen(), QStringList({"Form2"}));
+    }
+
+    void switchOffErrorEndsTheProgram_data()
+    {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("Выключить") << false;
+        QTest::newRow("Выход") << true;
+    }
+
+    void switchOffErrorEndsTheProgram()
+    {
+        QFETCH(bool, fromMenu);
+        bool messageBoxSeen = false;
+        auto watchForBoxes = [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (qobject_cast<QMessageBox *>(w) && w->isVisible()) {
+                    messageBoxSeen = true;
+                    w->close();
+                }
+        };
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, this, watchForBoxes);
+        watcher.start(1);
+        QStringList shown;
+        Steps steps{{active(Form4), [&] {
+            shown = onScreen();
+            QCOMPARE(QApplication::focusWidget(), part<TButton>(Form4, "Button1"));
+            QTest::mouseClick(part<TButton>(Form4, "Button1"), Qt::LeftButton);
+            // The end request is queued; the window is only marked.
+            QVERIFY(Form4->isVisible() && Form4->closePending());
+        }}};
+        if (fromMenu)
+            part<TMenuItem>(Form2, "N1")->trigger();
+        else
+            QTest::mouseClick(part<TButton>(Form2, "Button1"), Qt::LeftButton);
+        QCOMPARE(shown, QStringList({"Form2", "Form4"}));
+        QTRY_VERIFY(TApplication::terminated());
+        QTest::qWait(20);
+        watchForBoxes();
+        QVERIFY(!Form4->isVisible());
+        QVERIFY(!messageBoxSeen);
+    }
+
+    void switchOffErrorCloseBoxOnlyDismisses()
+    {
+        part<TEdit>(Form2, "Edit1")->setText(QStringLiteral("ламер"));
+        Steps steps{[&] {
+            QCloseEvent close;
+            QApplication::sendEvent(Form4, &close);
+        }};
+        QTest::mouseClick(part<TButton>(Form2, "Button1"), Qt::LeftButton);
+        QTest::qWait(20);
+        QVERIFY(!TApplication::terminated());
+        QCOMPARE(onScreen(), QStringList({"Form2"}));
+        QCOMPARE(part<TEdit>(Form2, "Edit1")->text(), QStringLiteral("ламер"));
+    }
+
+    void switchOffErrorIsGreyWhateverTheSystemColours()
+    {
+        QPalette garish = QApplication::palette();
+        garish.setColor(QPalette::Window, Qt::magenta);
+        Form4->setPalette(garish);
+        QImage shot;
+        Steps steps{[&] {
+            shot = Form4->grab().toImage();
+            Form4->Close();
+        }};
+        Form4->ShowModal();
+        QCOMPARE(shot.size(), QSize(248, 129));
+        // Outside the button, the sign and the message every pixel is the strips' grey.
+        const QRect button = part<TButton>(Form4, "Button1")->geometry();
+        const QRect sign = part<TImage>(Form4, "Image6")->geometry();
+        const QRect message = part<TImage>(Form4, "Image8")->geometry();
+        int checked = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QPoint p(x, y);
+                if (button.contains(p) || sign.contains(p) || message.contains(p))
+                    continue;
+                QCOMPARE(shot.pixel(p), Grey);
+                ++checked;
+            }
+        QVERIFY(checked > 12000);
+        // The message picture shows where it was placed: black text on the grey.
+        QCOMPARE(shot.pixel(message.topLeft()), Grey);
+        QCOMPARE(message.size(), QSize(190, 81));
+        QCOMPARE(sign.size(), QSize(37, 37));
+    }
+
+    void pictures()
+    {
+        const Picture strip = picture("grey-strip.bmp");
+        QCOMPARE(strip.kind, Picture::Bitmap);
+        QCOMPARE(strip.image().size(), QSize(271, 26));
+        for (int y = 0; y < 26; ++y)
+            for (int x = 0; x < 271; ++x)
+                QCOMPARE(strip.image().pixel(x, y), Grey);
+
+        const Picture sign = picture("error-sign.jpg");
+        QCOMPARE(sign.kind, Picture::Jpeg);
+        const QImage s = sign.image();
+        QCOMPARE(s.size(), QSize(37, 37));
+        const QColor red = s.pixelColor(18, 9);
+        QVERIFY2(red.red() > 180 && red.green() < 50 && red.blue() < 50, qPrintable(red.name()));
+        for (const QPoint &p : {QPoint(18, 18), QPoint(15, 15), QPoint(21, 15), QPoint(15, 21), QPoint(21, 21)}) {
+            const QColor white = s.pixelColor(p);
+            QVERIFY2(white.red() > 200 && white.green() > 200 && white.blue() > 200, qPrintable(white.name()));
+        }
+        const QColor corner = s.pixelColor(0, 0);
+        QVERIFY(qAbs(corner.red() - 224) < 12 && qAbs(corner.green() - 223) < 12 && qAbs(corner.blue() - 227) < 12);
+
+        const QImage message = picture("message.bmp").image();
+        QCOMPARE(message.size(), QSize(190, 81));
+        // Five lines of black text whose tops lie 16 pixels apart.
+        QList<int> inkRows;
+        for (int y = 0; y < message.height(); ++y)
+            for (int x = 0; x < message.width(); ++x)
+                if (message.pixel(x, y) == qRgb(0, 0, 0)) {
+                    inkRows << y;
+                    break;
+                }
+        QList<int> lineStarts;
+        for (int y : inkRows)
+            if (!inkRows.contains(y - 1))
+                lineStarts << y;
+        QCOMPARE(lineStarts.size(), 5);
+        for (int i = 1; i < 5; ++i)
+            QCOMPARE(lineStarts[i] - lineStarts[i - 1], 16);
+    }
+
+private:
+    std::unique_ptr<TApplication> m_app;
+};
+
+QTEST_MAIN(FailuresTest)
+#include "tst_failures.moc"
