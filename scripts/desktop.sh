@@ -138,3 +138,26 @@ stacking_titles() {
         xdotool getwindowname "$id"
     done
 }
+
+# With SCREENSHOTS set to a folder, saves a picture of a window with its frame.
+screenshot() {
+    [[ -n ${SCREENSHOTS:-} ]] || return 0
+    sleep 0.3
+    import -window "$1" -frame "$SCREENSHOTS/$2.png"
+}
+
+# Opens the dial-up window's context menu over its background and chooses the
+# entry that many steps down.
+choose_menu_entry() {
+    click_at_button "$MAIN" 300 140 3
+    for _ in $(seq "$1"); do xdotool key Down; done
+    xdotool key Return
+    sleep 0.2
+}
+
+click_at_button() {
+    local x y w h
+    read -r x y w h < <(client_geometry "$1")
+    xdotool mousemove "$((x + $2))" "$((y + $3))" click "$4"
+    sleep 0.3
+}

@@ -56,6 +56,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
 
 private:
     QString m_hint;
@@ -73,6 +74,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;  // arrows move through the group
+    // The whole component answers a click, not only its mark and caption.
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
 
 private:
     void updateTabStops();

@@ -68,6 +68,12 @@ inline std::function<bool()> active(QWidget *window)
     return [window] { return QApplication::activeWindow() == window; };
 }
 
+// True once `window` is on screen.
+inline std::function<bool()> shown(QWidget *window)
+{
+    return [window] { return window->isVisible(); };
+}
+
 inline bool activated(QWidget *window)
 {
     return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 3000);

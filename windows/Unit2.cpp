@@ -2,6 +2,9 @@
 
 #include "Unit3.h"
 #include "Unit4.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "Unit8.h"
 
 TForm2 *Form2 = nullptr;
 
@@ -49,15 +52,15 @@ void TForm2::N1Click()
 
 void TForm2::N2Click()
 {
-    // FIXME: opens the picture window once that window exists.
+    Form5->ShowModal();
 }
 
 void TForm2::N4Click()
 {
-    // FIXME: opens the author window once that window exists.
+    Form6->ShowModal();
 }
 
 void TForm2::N5Click()
 {
-    // FIXME: opens the not-working window once that window exists.
+    Form8->ShowModal();
 }

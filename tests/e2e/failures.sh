@@ -8,6 +8,7 @@ start_program "$program"
 
 click_at "$MAIN" 260 204   # "Зайти к провайдеру!"
 fatal=$(wait_window "Fatal Error!")
+screenshot "$fatal" fatal-error
 
 # The dial-up window beneath takes nothing: a click on its title bar leaves
 # "Fatal Error!" on top and active, and its close box does not end the program.
@@ -23,8 +24,10 @@ kill -0 "$PROGRAM_PID" || fail "the close box of the disabled dial-up window end
 echo "ok: the window beneath a modal one takes no click and no close"
 press_key "$fatal" Return   # "Переустановить" has the focus
 first=$(wait_window "Переустановка Windows")
+screenshot "$first" reinstall
 press_key "$first" Return   # "Отмена"
 warning=$(wait_window "Error!")
+screenshot "$warning" reinstall-warning
 press_key "$warning" Return   # "Продолжить"
 wait_mapped_count 5
 

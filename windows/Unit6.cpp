@@ -1,0 +1,12 @@
+#include "Unit6.h"
+
+#include "Unit7.h"
+
+TForm6 *Form6 = nullptr;
+
+TForm6::TForm6() : TForm(QStringLiteral("TFORM6"), {SHELL_HANDLER(TForm6, Button1Click)}) {}
+
+void TForm6::Button1Click()
+{
+    Form7->ShowModal();
+}

@@ -1,0 +1,10 @@
+#include "Unit8.h"
+
+TForm8 *Form8 = nullptr;
+
+TForm8::TForm8() : TForm(QStringLiteral("TFORM8"), {SHELL_HANDLER(TForm8, Button1Click)}) {}
+
+void TForm8::Button1Click()
+{
+    Form8->Close();
+}
