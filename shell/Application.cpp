@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QTranslator>
 
 namespace shell {
 
@@ -57,6 +58,12 @@ void TApplication::Initialize()
     QApplication::setFont(defaultFont());
     QApplication::setStyle(new ProgramStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     installAccessibility();
+
+    // The program speaks Russian whatever the desktop's language, so the
+    // toolkit's own texts (a field's context menu, say) do too.
+    static QTranslator toolkit;
+    if (toolkit.isEmpty() && toolkit.load(QStringLiteral(":/translations/qtbase_ru.qm")))
+        QCoreApplication::installTranslator(&toolkit);
 
     QFile file(QStringLiteral(":/pictures/globe.ico"));
     if (!file.open(QIODevice::ReadOnly))

@@ -273,6 +273,7 @@ private:
         m_names.insert(node.name);
         Reader r(m_res, node);
         QWidget *widget = nullptr;
+        bool autoSize = false;
         const QString &kind = node.kind;
         if (kind == QLatin1String("TPopupMenu")) {
             buildMenu(node, r);
@@ -332,7 +333,7 @@ private:
                 r.fail(*file, QStringLiteral("\"%1\": %2").arg(file->value.text, QString::fromUtf8(e.what())));
             }
             image->setCenter(r.boolean(QStringLiteral("Center"), false));
-            m_autoSize = r.boolean(QStringLiteral("AutoSize"), false);
+            autoSize = r.boolean(QStringLiteral("AutoSize"), false);
             popupReference(r, node, image);
             widget = image;
         } else if (kind == QLatin1String("TBevel")) {
@@ -350,11 +351,10 @@ private:
                           r.integer(QStringLiteral("Width"), 0, 0, 4096), r.integer(QStringLiteral("Height"), 0, 0, 4096));
         if (auto *label = qobject_cast<TLabel *>(widget))
             label->move(place.topLeft());  // a label keeps the size of its text
-        else if (auto *image = qobject_cast<TImage *>(widget); image && m_autoSize)
+        else if (auto *image = qobject_cast<TImage *>(widget); image && autoSize)
             image->setGeometry(QRect(place.topLeft(), image->picture().image().size()));
         else
             widget->setGeometry(place);
-        m_autoSize = false;
         if (!r.boolean(QStringLiteral("Visible"), true))
             widget->setVisible(false);
         r.finish(kind);
@@ -480,7 +480,6 @@ private:
     const HandlerTable &m_handlers;
     QString m_res;
     QString m_colour;
-    bool m_autoSize = false;
     QSet<QString> m_names;
     QSet<QString> m_boundHandlers;
     std::vector<PendingReference> m_references;

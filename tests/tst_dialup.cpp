@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QtTest>
 
 #include <memory>
@@ -183,6 +184,16 @@ private slots:
                                 "вирусами. Для запуска режима MS-DOS воспользуйтесь BOOT загрузкой"));
         // The button has no hint: a rest over it shows no tooltip.
         QVERIFY(part<TButton>("Button1")->toolTip().isEmpty());
+    }
+
+    void fieldMenuSpeaksRussian()
+    {
+        // A field has the toolkit's own context menu, in the program's language.
+        std::unique_ptr<QMenu> menu(part<TEdit>("Edit1")->createStandardContextMenu());
+        QStringList texts;
+        for (QAction *action : menu->actions())
+            texts << action->text().remove(QLatin1Char('&'));
+        QVERIFY2(texts.join(QLatin1Char('|')).contains(QStringLiteral("Вставить")), qPrintable(texts.join(QLatin1Char('|'))));
     }
 
     void labelsFitAndDoNotOverlap()
