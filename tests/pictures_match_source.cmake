@@ -2,7 +2,12 @@
 # built into the program are exactly what the source draws.
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
-execute_process(COMMAND ${TOOL} ${OUT} ${ARGS} RESULT_VARIABLE result)
+# A tool that draws one picture takes the file to write rather than a folder.
+if(RESULT)
+    execute_process(COMMAND ${TOOL} ${OUT}/${RESULT} RESULT_VARIABLE result)
+else()
+    execute_process(COMMAND ${TOOL} ${OUT} ${ARGS} RESULT_VARIABLE result)
+endif()
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "${TOOL} failed: ${result}")
 endif()

@@ -6,52 +6,24 @@
 #include "shell/Components.h"
 #include "shell/Description.h"
 #include "shell/Pictures.h"
+#include "pictures/source/JpegWriter.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QtTest>
 
-#include <cstdio>
 #include <memory>
-
-#include <jpeglib.h>
 
 using namespace shell;
 
 namespace {
 
-// A JPEG of the given colour made with libjpeg, as the pictures are made.
+// A JPEG of one colour, made as the pictures are made.
 QByteArray encodeJpeg(int width, int height, QRgb colour)
 {
-    jpeg_compress_struct info;
-    jpeg_error_mgr err;
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(size_t(width) * 3);
-    for (int x = 0; x < width; ++x) {
-        row[size_t(x) * 3] = uchar(qRed(colour));
-        row[size_t(x) * 3 + 1] = uchar(qGreen(colour));
-        row[size_t(x) * 3 + 2] = uchar(qBlue(colour));
-    }
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&info, &r, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray out(reinterpret_cast<const char *>(buffer), qsizetype(size));
-    std::free(buffer);
-    return out;
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return encodeJpeg(image, 95);
 }
 
 // An uncompressed 24-bit bitmap file of one colour.

@@ -1,6 +1,7 @@
 // The windows that answer the attempts to go online or to leave: the line
 // fault, the reinstall chain and the switch-off error.
 
+#include "Probes.h"
 #include "Steps.h"
 
 #include "shell/Application.h"
@@ -25,44 +26,6 @@
 using namespace shell;
 
 namespace {
-
-template<class T>
-T *part(QWidget *window, const char *name)
-{
-    T *found = window->findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no %s in %s", name, qPrintable(window->objectName()));
-    return found;
-}
-
-QStringList onScreen()
-{
-    QStringList names;
-    for (TForm *form : TApplication::forms())
-        if (form->isVisible())
-            names << form->objectName();
-    return names;
-}
-
-// Records the order in which windows disappear.
-class HideLog : public QObject
-{
-public:
-    QStringList entries;
-    explicit HideLog(std::initializer_list<QWidget *> windows)
-    {
-        for (QWidget *w : windows)
-            w->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Hide)
-            entries << watched->objectName();
-        return false;
-    }
-};
 
 Picture picture(const char *file)
 {

@@ -1,6 +1,7 @@
 // The windows of the context menu: the picture, the author's quiz with its
 // verdict, the admission that nothing works; and the window never shown.
 
+#include "Probes.h"
 #include "Steps.h"
 
 #include "shell/Application.h"
@@ -24,24 +25,6 @@
 using namespace shell;
 
 namespace {
-
-template<class T>
-T *part(QWidget *window, const char *name)
-{
-    T *found = window->findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no %s in %s", name, qPrintable(window->objectName()));
-    return found;
-}
-
-QStringList onScreen()
-{
-    QStringList names;
-    for (TForm *form : TApplication::forms())
-        if (form->isVisible())
-            names << form->objectName();
-    return names;
-}
 
 void rightClick(QWidget *widget, QPoint at)
 {

@@ -3,6 +3,7 @@
 // windows, stacking and tooltips.
 
 #include "Fixture.h"
+#include "Probes.h"
 #include "Steps.h"
 
 #include "shell/Application.h"
@@ -38,22 +39,6 @@ QString button(int number, int tabOrder, const QString &handler)
                           "    Caption = \"B%1\"\n    TabOrder = %3\n    OnClick = %4\n  end\n")
         .arg(number).arg(10 + 30 * (number - 1)).arg(tabOrder).arg(handler);
 }
-
-// Records the order in which windows disappear.
-class HideLog : public QObject
-{
-public:
-    QStringList entries;
-    void watch(QWidget *w) { w->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Hide)
-            entries << QStringLiteral("hide ") + watched->objectName();
-        return false;
-    }
-};
 
 } // namespace
 
@@ -126,7 +111,7 @@ private slots:
         };
         a->ShowModal();
         QVERIFY(sawChain);
-        QCOMPARE(log.entries, QStringList({"hide C", "hide B", "hide A"}));
+        QCOMPARE(log.entries, QStringList({"C", "B", "A"}));
         QVERIFY(m_main->isEnabled());
         QTRY_VERIFY(log.entries.contains(QStringLiteral("next event")));
     }
@@ -197,7 +182,7 @@ private slots:
         a->ShowModal();
         QVERIFY(TApplication::terminated());
         // The main window stays until the program exits.
-        QCOMPARE(log.entries, QStringList({"all open", "hide B", "hide A"}));
+        QCOMPARE(log.entries, QStringList({"all open", "B", "A"}));
         QVERIFY(m_main->isVisible());
     }
 

@@ -4,53 +4,20 @@
 //
 // Usage: draw_dialup_screenshot OUTPUT_FILE
 
+#include "JpegWriter.h"
+
 #include "shell/Application.h"
 #include "shell/Fonts.h"
 #include "windows/Unit2.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
 
 #include <cstdio>
-#include <vector>
-
-#include <jpeglib.h>
 
 namespace {
-
-bool writeJpeg(const QImage &image, const char *path)
-{
-    FILE *file = std::fopen(path, "wb");
-    if (!file)
-        return false;
-    jpeg_compress_struct info;
-    jpeg_error_mgr err;
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = JDIMENSION(image.width());
-    info.image_height = JDIMENSION(image.height());
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 85, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(size_t(image.width()) * 3);
-    while (info.next_scanline < info.image_height) {
-        const auto *pixels = reinterpret_cast<const QRgb *>(image.constScanLine(int(info.next_scanline)));
-        for (int x = 0; x < image.width(); ++x) {
-            row[size_t(x) * 3] = uchar(qRed(pixels[x]));
-            row[size_t(x) * 3 + 1] = uchar(qGreen(pixels[x]));
-            row[size_t(x) * 3 + 2] = uchar(qBlue(pixels[x]));
-        }
-        JSAMPROW line = row.data();
-        jpeg_write_scanlines(&info, &line, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    return std::fclose(file) == 0;
-}
 
 // A classic raised window frame with a blue caption bar round the client area.
 QImage framed(const QImage &client, const QString &title)
@@ -107,7 +74,8 @@ int main(int argc, char *argv[])
     application.CreateForm(Form2);
     const QImage client = Form2->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage picture = framed(client, Form2->windowTitle());
-    if (!writeJpeg(picture, argv[1])) {
+    QFile file(QString::fromLocal8Bit(argv[1]));
+    if (!file.open(QIODevice::WriteOnly) || file.write(encodeJpeg(picture, 85)) < 0 || !file.flush()) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }

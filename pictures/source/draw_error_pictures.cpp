@@ -8,6 +8,8 @@
 // with plain arithmetic, the JPEG coder is set up explicitly and the text is
 // drawn without any smoothing.
 
+#include "JpegWriter.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFont>
@@ -19,7 +21,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <jpeglib.h>
 
 #include <array>
 #include <cmath>
@@ -141,51 +142,6 @@ QImage errorSign()
     return image;
 }
 
-// Full-resolution colour keeps the thin white bars from bleeding pink into
-// the red, which the usual halved chroma would do at this size.
-QByteArray jpegFile(const QImage &image)
-{
-    jpeg_compress_struct info;
-    jpeg_error_mgr err;
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-
-    info.image_width = JDIMENSION(image.width());
-    info.image_height = JDIMENSION(image.height());
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    info.dct_method = JDCT_ISLOW;
-    for (int i = 0; i < info.num_components; ++i) {
-        info.comp_info[i].h_samp_factor = 1;
-        info.comp_info[i].v_samp_factor = 1;
-    }
-
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(std::size_t(image.width()) * 3);
-    while (info.next_scanline < info.image_height) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(int(info.next_scanline)));
-        for (int x = 0; x < image.width(); ++x) {
-            row[std::size_t(x) * 3 + 0] = std::uint8_t(qRed(line[x]));
-            row[std::size_t(x) * 3 + 1] = std::uint8_t(qGreen(line[x]));
-            row[std::size_t(x) * 3 + 2] = std::uint8_t(qBlue(line[x]));
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-
-    QByteArray out(reinterpret_cast<const char *>(buffer), qsizetype(size));
-    std::free(buffer);
-    return out;
-}
-
 // The message is set in the labels' own face and size, one line every 16
 // pixels, so it reads like the text of a system message box.
 bool drawMessage(const QString &fontFile, QImage *result)
@@ -278,7 +234,7 @@ int main(int argc, char **argv)
         return 1;
 
     const bool ok = writeFile(folder + QStringLiteral("/grey-strip.bmp"), bitmapFile(greyStrip()))
-        && writeFile(folder + QStringLiteral("/error-sign.jpg"), jpegFile(errorSign()))
+        && writeFile(folder + QStringLiteral("/error-sign.jpg"), encodeJpeg(errorSign(), 95))
         && writeFile(folder + QStringLiteral("/message.bmp"), bitmapFile(message));
     return ok ? 0 : 1;
 }
