@@ -7,6 +7,8 @@ set -euo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 start_desktop() {
+    XDG_RUNTIME_DIR=$(mktemp -d)
+    export XDG_RUNTIME_DIR
     local fdfile
     fdfile=$(mktemp)
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
@@ -28,6 +30,7 @@ start_desktop() {
 stop_desktop() {
     [[ -n ${PROGRAM_PID:-} ]] && kill "$PROGRAM_PID" 2>/dev/null || true
     kill "$WM_PID" "$XVFB_PID" 2>/dev/null || true
+    rm -rf "$XDG_RUNTIME_DIR"
 }
 
 # Starts the program and waits for its main window; sets PROGRAM_PID and MAIN.
