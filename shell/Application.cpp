@@ -65,12 +65,8 @@ void TApplication::Initialize()
     if (toolkit.isEmpty() && toolkit.load(QStringLiteral(":/translations/qtbase_ru.qm")))
         QCoreApplication::installTranslator(&toolkit);
 
-    QFile file(QStringLiteral(":/pictures/globe.ico"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw LoadError(QStringLiteral("MAINICON"), 0, QStringLiteral("globe.ico"),
-                        QStringLiteral("icon missing from the executable"));
     try {
-        for (const QImage &image : decodeIcon(file.readAll()))
+        for (const QImage &image : resourcePicture(QStringLiteral("globe.ico")).images)
             m_icon.addPixmap(QPixmap::fromImage(image));
     } catch (const PictureError &e) {
         throw LoadError(QStringLiteral("MAINICON"), 0, QStringLiteral("globe.ico"), QString::fromUtf8(e.what()));
@@ -80,7 +76,9 @@ void TApplication::Initialize()
     connect(qApp, &QApplication::focusChanged, this, [](QWidget *, QWidget *now) {
         if (!now)
             return;
-        if (auto *form = qobject_cast<TForm *>(now->window()); form && form != now)
+        // A late activation of a window already hidden again moves its
+        // focus; that is not the component the user left it on.
+        if (auto *form = qobject_cast<TForm *>(now->window()); form && form != now && form->isVisible())
             form->m_lastFocus = now;
     });
 }

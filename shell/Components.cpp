@@ -27,10 +27,14 @@ void TLabel::setCaption(const QString &caption)
     resize(metrics.horizontalAdvance(caption), metrics.height());
 }
 
+// Buttons, the list and option buttons have no context menu of their own,
+// and a right click on them does not reach the window's menu either: only
+// the background and the components that name the menu show it.
 TButton::TButton(QWidget *parent) : QPushButton(parent)
 {
     setAutoDefault(false);
     setDefault(false);
+    setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
 void TButton::keyPressEvent(QKeyEvent *event)
@@ -97,6 +101,7 @@ bool TCheckBox::event(QEvent *event)
 
 TRadioButton::TRadioButton(QWidget *parent) : QRadioButton(parent)
 {
+    setContextMenuPolicy(Qt::PreventContextMenu);
     setFocusPolicy(Qt::ClickFocus);
     connect(this, &QAbstractButton::toggled, this, &TRadioButton::updateTabStops);
 }
@@ -107,6 +112,15 @@ void TRadioButton::updateTabStops()
     // is reached with Tab.
     for (TRadioButton *button : parentWidget()->findChildren<TRadioButton *>(Qt::FindDirectChildrenOnly))
         button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void TRadioButton::focusInEvent(QFocusEvent *event)
+{
+    // Qt makes whichever option takes the focus the group's tab stop, even
+    // an unchecked one given the focus by a right click; only the checked
+    // option is one.
+    QRadioButton::focusInEvent(event);
+    updateTabStops();
 }
 
 void TRadioButton::keyPressEvent(QKeyEvent *event)
@@ -143,6 +157,7 @@ void TRadioButton::keyPressEvent(QKeyEvent *event)
 TFilterComboBox::TFilterComboBox(QWidget *parent) : QComboBox(parent)
 {
     setEditable(false);
+    setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
 QList<FilterEntry> parseFilter(const QString &filter)

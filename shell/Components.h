@@ -74,6 +74,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;  // arrows move through the group
+    void focusInEvent(QFocusEvent *event) override;
     // The whole component answers a click, not only its mark and caption.
     bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
 

@@ -138,20 +138,6 @@ const QStringList &colourNames()
     return names;
 }
 
-Picture loadPicture(const QString &file)
-{
-    // Six strips of one window share a picture: decode each file once.
-    static QHash<QString, Picture> cache;
-    if (const auto it = cache.constFind(file); it != cache.constEnd())
-        return *it;
-    QFile resource(QStringLiteral(":/pictures/") + file);
-    if (!resource.open(QIODevice::ReadOnly))
-        throw PictureError("picture missing from the executable");
-    Picture picture = decodePicture(resource.readAll());
-    cache.insert(file, picture);
-    return picture;
-}
-
 Qt::WindowFlags windowFlagsFor(TForm::BorderStyle style, bool closeBox, bool main)
 {
     Qt::WindowFlags flags;
@@ -328,7 +314,7 @@ private:
                 throw LoadError(m_res, file ? file->value.line : node.line, node.name + QStringLiteral(".Picture"),
                                 QStringLiteral("a picture file name in quotes is required"));
             try {
-                image->setPicture(loadPicture(file->value.text));
+                image->setPicture(resourcePicture(file->value.text));
             } catch (const PictureError &e) {
                 r.fail(*file, QStringLiteral("\"%1\": %2").arg(file->value.text, QString::fromUtf8(e.what())));
             }
@@ -535,12 +521,14 @@ void TForm::ShowModal()
     const QPointer<QWidget> active = QApplication::activeWindow();
     const QPointer<QWidget> focus = QApplication::focusWidget();
     TForm *beneath = TApplication::topWindow();
-    // 4. Disable every other window on screen.
-    QList<QPointer<TForm>> disabled;
+    // 4. Disable every other window on screen. Disabling takes a window's
+    //    focus away; each keeps its own focused component to get it back,
+    //    whether or not it was the active window when this one opened.
+    QList<std::pair<QPointer<TForm>, QPointer<QWidget>>> disabled;
     for (TForm *form : TApplication::forms()) {
         if (form != this && form->isVisible() && form->isEnabled()) {
+            disabled.append({form, form->focusWidget()});
             form->setEnabled(false);
-            disabled << form;
         }
     }
     TApplication::pushModal(this);
@@ -555,12 +543,20 @@ void TForm::ShowModal()
         if (TApplication::terminated())
             m_closeRequested = true;
     }
-    // 7. Hide it and give the windows beneath back their input.
+    // 7. Hide it and give the windows beneath back their input. The focused
+    //    component is remembered for the next opening even if the window
+    //    never became the active one.
+    if (QWidget *held = focusWidget(); held && held != this)
+        m_lastFocus = held;
     hide();
     TApplication::popModal(this);
-    for (const QPointer<TForm> &form : disabled)
-        if (form)
-            form->setEnabled(true);
+    for (const auto &[form, held] : disabled) {
+        if (!form)
+            continue;
+        form->setEnabled(true);
+        if (held && held != form && !form->focusWidget())
+            held->setFocus(Qt::ActiveWindowFocusReason);
+    }
     if (active)
         active->activateWindow();
     if (focus)
