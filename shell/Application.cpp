@@ -8,7 +8,6 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
-#include <QFile>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QProxyStyle>

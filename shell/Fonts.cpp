@@ -2,9 +2,9 @@
 
 #include "Description.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QResource>
 #include <QStringList>
 
 namespace shell {
@@ -26,10 +26,15 @@ Faces &faces()
 
 QString registerFace(const char *resource)
 {
-    QFile file(QString::fromLatin1(resource));
-    if (!file.open(QIODevice::ReadOnly))
+    const QResource file(QString::fromLatin1(resource));
+    if (!file.isValid())
         throw LoadError(QString::fromLatin1(resource), 0, QString(), QStringLiteral("font missing from the executable"));
-    const int id = QFontDatabase::addApplicationFontFromData(file.readAll());
+    // The font database keeps what it is given for as long as the program
+    // runs: a face stored as it is stays in the executable, not in a copy.
+    const QByteArray data = file.compressionAlgorithm() == QResource::NoCompression
+        ? QByteArray::fromRawData(reinterpret_cast<const char *>(file.data()), file.size())
+        : file.uncompressedData();
+    const int id = QFontDatabase::addApplicationFontFromData(data);
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (id < 0 || families.isEmpty())
         throw LoadError(QString::fromLatin1(resource), 0, QString(), QStringLiteral("font cannot be read"));

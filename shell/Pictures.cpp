@@ -1,5 +1,7 @@
 #include "Pictures.h"
 
+#include <QHash>
+#include <QResource>
 #include <QtEndian>
 
 #include <csetjmp>
@@ -260,6 +262,25 @@ Picture decodePicture(const QByteArray &data)
     } else {
         throw PictureError("unknown picture format");
     }
+    return picture;
+}
+
+Picture resourcePicture(const QString &file)
+{
+    // Six strips of one window share a picture, and the dial-up window's
+    // globe is also the program's icon: decode each file once.
+    static QHash<QString, Picture> cache;
+    if (const auto it = cache.constFind(file); it != cache.constEnd())
+        return *it;
+    const QResource resource(QStringLiteral(":/pictures/") + file);
+    if (!resource.isValid())
+        throw PictureError("picture missing from the executable");
+    // A picture stored as it is gets decoded where it lies, without a copy.
+    const QByteArray data = resource.compressionAlgorithm() == QResource::NoCompression
+        ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size())
+        : resource.uncompressedData();
+    const Picture picture = decodePicture(data);
+    cache.insert(file, picture);
     return picture;
 }
 

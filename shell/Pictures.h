@@ -36,4 +36,8 @@ QImage decodeJpeg(const QByteArray &data);
 // Decides the kind by the data's signature.
 Picture decodePicture(const QByteArray &data);
 
+// The picture built into the executable under this file name, decoded the
+// first time it is asked for.
+Picture resourcePicture(const QString &file);
+
 } // namespace shell
