@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Random user actions on the real executable under openbox on Xvfb, through
+# real input, compared with the reference model after every action.
+# Usage: random.sh PROGRAM DRIVER FORMS_DIR [ACTIONS_PER_SEED] [SEEDS...]
+source "$(dirname "$0")/../../scripts/desktop.sh"
+program=${1:?program}
+driver=${2:?driver}
+forms=${3:?forms folder}
+actions=${4:-100}
+shift 4 || shift $#
+seeds=("$@")
+[[ ${#seeds[@]} -gt 0 ]] || seeds=(1 2 3)
+start_desktop
+for seed in "${seeds[@]}"; do
+    "$driver" "$program" "$forms" "$seed" "$actions" || fail "seed $seed"
+    echo "ok: seed $seed, $actions actions"
+done
+echo "${#seeds[@]} passed, 0 failed"
