@@ -8,6 +8,10 @@
 
 #include <cstdio>
 
+#ifdef ZAKHOD_PROBE
+#include "bench/probe.h"
+#endif
+
 namespace {
 
 // "Заход к провайдеру в сети" in code page 1251.
@@ -18,6 +22,9 @@ const char ApplicationTitle[] = "\xC7\xE0\xF5\xEE\xE4 \xEA \xEF\xF0\xEE\xE2\xE0\
 int main(int argc, char *argv[])
 {
     QApplication qt(argc, argv);
+#ifdef ZAKHOD_PROBE
+    installProbe();  // only in the benchmark's variant, zakhod_probe
+#endif
     QApplication::setApplicationName(QStringLiteral("zakhod"));
     QApplication::setDesktopFileName(QStringLiteral("zakhod"));
     shell::TApplication application;

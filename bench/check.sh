@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Runs the benchmark in its quick mode on a build and checks that it printed
+# every figure with well-formed numbers. Times are not judged: a slow machine
+# is no fault. Usage: bench/check.sh BUILD_DIR
+set -euo pipefail
+export LC_ALL=C.UTF-8
+build=${1:?build folder}
+here=$(cd "$(dirname "$0")" && pwd)
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+output=$("$here/run.sh" --quick --build "$build") || fail "bench/run.sh --quick failed"
+echo "$output"
+
+num='[0-9]+(\.[0-9]+)?'
+range="($num) \[($num)–($num)\]"
+outcome='(met|MISSED)'
+
+# The row that starts with the label, without the label.
+rest_of() {
+    local line
+    line=$(grep -F -- "$1" <<<"$output" | head -n1)
+    [[ -n $line && $line == "$1"* ]] || fail "no row '$1'"
+    echo "${line#"$1"}"
+}
+
+# A median with its range must lie within the range.
+ordered() {
+    awk -v m="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(lo <= m && m <= hi && hi > 0) }' \
+        || fail "$4: median $1 outside [$2–$3]"
+}
+
+expect() {
+    local label=$1 pattern=$2 rest
+    rest=$(rest_of "$label")
+    [[ $rest =~ $pattern ]] || fail "row '$label' does not read as expected: $rest"
+}
+
+for label in "start-up to first paint, offscreen" "start-up to first paint, Xvfb + openbox"; do
+    expect "$label" "^ +ms +$range +$range +$num""x +≤ 1\.30x: $outcome\$"
+    ordered "${BASH_REMATCH[1]}" "${BASH_REMATCH[3]}" "${BASH_REMATCH[5]}" "$label"
+    ordered "${BASH_REMATCH[7]}" "${BASH_REMATCH[9]}" "${BASH_REMATCH[11]}" "$label, baseline"
+done
+
+# The walk opens every window but the dial-up one.
+windows=$(find "$here/../windows" -name 'Unit*.form' | wc -l)
+for label in "peak memory, dial-up window painted (Xvfb)" "peak memory, after all $((windows - 1)) other windows (Xvfb)"; do
+    expect "$label" "^ +MiB +$range +$range +$num""x \([-+]$num\) +≤ \+8 MiB: $outcome\$"
+    ordered "${BASH_REMATCH[1]}" "${BASH_REMATCH[3]}" "${BASH_REMATCH[5]}" "$label"
+done
+
+for label in "Зайти к провайдеру! → Fatal Error! painted" "Продолжить → second progress window painted" \
+             "last Отмена → all four windows gone"; do
+    expect "$label" "^ +ms +$range +- +- +< 16\.7 median, < 33 max: $outcome\$"
+    ordered "${BASH_REMATCH[1]}" "${BASH_REMATCH[3]}" "${BASH_REMATCH[5]}" "$label"
+done
+
+expect "instructions to first paint (callgrind)" "^ +M +$range +$range +$num""x +-\$"
+ordered "${BASH_REMATCH[1]}" "${BASH_REMATCH[3]}" "${BASH_REMATCH[5]}" "instructions"
+expect "stripped executable" "^ +KiB +[1-9][0-9]* +[1-9][0-9]* +$num""x +-\$"
+expect "  of it embedded pictures (files " "^[1-9][0-9]* KiB\) +KiB +[1-9][0-9]* +- +[0-9]+% +-\$"
+expect "  of it embedded fonts (files " "^[1-9][0-9]* KiB\) +KiB +[1-9][0-9]* +- +[0-9]+% +-\$"
+
+echo "ok: bench/run.sh --quick printed every figure"
