@@ -9,10 +9,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 #ifdef BENCH_HAVE_XCB
 #include <QtGui/qguiapplication_platform.h>
@@ -28,11 +28,12 @@ namespace {
 
 enum class Mode { Paint, Walk, Log };
 
+// Nanoseconds on the monotonic clock, which setting the time of day does not disturb.
 long long now()
 {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void say(const char *format, ...)
