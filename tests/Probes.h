@@ -2,13 +2,17 @@
 
 #include "shell/Application.h"
 #include "shell/Form.h"
+#include "windows/Unit2.h"
+#include "windows/Windows.h"
 
 #include <QEvent>
 #include <QObject>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 
 #include <initializer_list>
+#include <memory>
 
 // A component of a window, by name and kind; a missing one ends the test.
 template<class T>
@@ -28,6 +32,28 @@ inline QStringList onScreen()
         if (form->isVisible())
             names << form->objectName();
     return names;
+}
+
+// The program as it starts: every window created, the dial-up window shown.
+inline std::unique_ptr<shell::TApplication> startProgram()
+{
+    auto application = std::make_unique<shell::TApplication>();
+    application->Initialize();
+    createWindows(*application);
+    Form2->showPlaced();
+    if (!QTest::qWaitForWindowExposed(Form2))
+        qFatal("the dial-up window did not appear");
+    return application;
+}
+
+// Fails the test when a window is left modal, disabled, or on screen beside
+// the dial-up window.
+inline void checkOnlyTheDialupWindowLeft()
+{
+    for (shell::TForm *form : shell::TApplication::forms()) {
+        QVERIFY2(!form->isModal() && form->isEnabled(), qPrintable(form->objectName()));
+        QVERIFY2(form == Form2 || !form->isVisible(), qPrintable(form->objectName()));
+    }
 }
 
 // Records the order in which windows disappear.

@@ -44,21 +44,11 @@ class FailuresTest : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_app = std::make_unique<TApplication>();
-        m_app->Initialize();
-        createWindows(*m_app);
-        Form2->showPlaced();
-        QVERIFY(QTest::qWaitForWindowExposed(Form2));
-    }
+    void init() { m_app = startProgram(); }
 
     void cleanup()
     {
-        for (TForm *form : TApplication::forms()) {
-            QVERIFY2(!form->isModal() && form->isEnabled(), qPrintable(form->objectName()));
-            QVERIFY2(form == Form2 || !form->isVisible(), qPrintable(form->objectName()));
-        }
+        checkOnlyTheDialupWindowLeft();
         m_app.reset();
     }
 

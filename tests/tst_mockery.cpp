@@ -39,21 +39,11 @@ class MockeryTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        m_app = std::make_unique<TApplication>();
-        m_app->Initialize();
-        createWindows(*m_app);
-        Form2->showPlaced();
-        QVERIFY(QTest::qWaitForWindowExposed(Form2));
-    }
+    void initTestCase() { m_app = startProgram(); }
 
     void cleanup()
     {
-        for (TForm *form : TApplication::forms()) {
-            QVERIFY2(!form->isModal() && form->isEnabled(), qPrintable(form->objectName()));
-            QVERIFY2(form == Form2 || !form->isVisible(), qPrintable(form->objectName()));
-        }
+        checkOnlyTheDialupWindowLeft();
     }
 
     void cleanupTestCase() { m_app.reset(); }
