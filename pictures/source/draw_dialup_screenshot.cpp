@@ -5,13 +5,13 @@
 // Usage: draw_dialup_screenshot OUTPUT_FILE
 
 #include "JpegWriter.h"
+#include "WriteFile.h"
 
 #include "shell/Application.h"
 #include "shell/Fonts.h"
 #include "windows/Unit2.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -74,10 +74,7 @@ int main(int argc, char *argv[])
     application.CreateForm(Form2);
     const QImage client = Form2->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage picture = framed(client, Form2->windowTitle());
-    QFile file(QString::fromLocal8Bit(argv[1]));
-    if (!file.open(QIODevice::WriteOnly) || file.write(encodeJpeg(picture, 85)) < 0 || !file.flush()) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+    if (!writeFile("draw_dialup_screenshot", QString::fromLocal8Bit(argv[1]), encodeJpeg(picture, 85)))
         return 1;
-    }
     return 0;
 }

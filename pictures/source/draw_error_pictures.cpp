@@ -9,6 +9,7 @@
 // drawn without any smoothing.
 
 #include "JpegWriter.h"
+#include "WriteFile.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -204,16 +205,6 @@ bool drawMessage(const QString &fontFile, QImage *result)
     return true;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "draw_error_pictures: cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -233,8 +224,8 @@ int main(int argc, char **argv)
     if (!drawMessage(fontFile, &message))
         return 1;
 
-    const bool ok = writeFile(folder + QStringLiteral("/grey-strip.bmp"), bitmapFile(greyStrip()))
-        && writeFile(folder + QStringLiteral("/error-sign.jpg"), encodeJpeg(errorSign(), 95))
-        && writeFile(folder + QStringLiteral("/message.bmp"), bitmapFile(message));
+    const bool ok = writeFile("draw_error_pictures", folder + QStringLiteral("/grey-strip.bmp"), bitmapFile(greyStrip()))
+        && writeFile("draw_error_pictures", folder + QStringLiteral("/error-sign.jpg"), encodeJpeg(errorSign(), 95))
+        && writeFile("draw_error_pictures", folder + QStringLiteral("/message.bmp"), bitmapFile(message));
     return ok ? 0 : 1;
 }

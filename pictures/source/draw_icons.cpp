@@ -6,6 +6,8 @@
 // program's output; a test runs it again and compares the bytes, so nothing
 // here may depend on time, fonts or the environment.
 
+#include "WriteFile.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
@@ -385,16 +387,6 @@ QByteArray iconFile(const std::vector<IconImage> &images)
     return out;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "draw_icons: cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
-}
-
 // Path set operations flatten curves to lines with a tolerance meant for
 // device pixels; in the unit square that would turn every circle into a
 // polygon, so they run on a copy blown up far enough to hide the facets.
@@ -754,7 +746,7 @@ int main(int argc, char **argv)
         browser.push_back(toOwnPalette(picture));
     }
 
-    const bool ok = writeFile(folder + QStringLiteral("/globe.ico"), iconFile(globe))
-        && writeFile(folder + QStringLiteral("/browser.ico"), iconFile(browser));
+    const bool ok = writeFile("draw_icons", folder + QStringLiteral("/globe.ico"), iconFile(globe))
+        && writeFile("draw_icons", folder + QStringLiteral("/browser.ico"), iconFile(browser));
     return ok ? 0 : 1;
 }
