@@ -1,6 +1,8 @@
 #include "Components.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QtMath>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -23,8 +25,10 @@ TLabel::TLabel(QWidget *parent) : QLabel(parent)
 void TLabel::setCaption(const QString &caption)
 {
     setText(caption);
-    const QFontMetrics metrics(font());
-    resize(metrics.horizontalAdvance(caption), metrics.height());
+    // Rounded up: an outline face has fractional widths, and rounding down
+    // would clip the last pixels of the text.
+    const QFontMetricsF metrics(font());
+    resize(qCeil(metrics.horizontalAdvance(caption)), qCeil(metrics.height()));
 }
 
 // Buttons, the list and option buttons have no context menu of their own,

@@ -188,12 +188,24 @@ private slots:
 
     void fieldMenuSpeaksRussian()
     {
-        // A field has the toolkit's own context menu, in the program's language.
-        std::unique_ptr<QMenu> menu(part<TEdit>("Edit1")->createStandardContextMenu());
+        // A right click on a field opens the toolkit's own edit menu, in the
+        // program's language.
+        auto *field = part<TEdit>("Edit1");
         QStringList texts;
-        for (QAction *action : menu->actions())
-            texts << action->text().remove(QLatin1Char('&'));
-        QVERIFY2(texts.join(QLatin1Char('|')).contains(QStringLiteral("Вставить")), qPrintable(texts.join(QLatin1Char('|'))));
+        Steps steps{{[] { return QApplication::activePopupWidget() != nullptr; }, [&texts] {
+                         QWidget *popup = QApplication::activePopupWidget();
+                         for (QAction *action : popup->actions())
+                             if (!action->isSeparator())
+                                 texts << action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+                         popup->close();
+                     }}};
+        const QPoint at = field->mapTo(Form2, QPoint(10, 5));
+        QTest::mouseClick(Form2->windowHandle(), Qt::RightButton, {}, at);
+        QTRY_VERIFY(!texts.isEmpty());
+        for (const QString &entry : {QStringLiteral("Отменить действие"), QStringLiteral("Вырезать"), QStringLiteral("Копировать"),
+                                     QStringLiteral("Вставить"), QStringLiteral("Удалить"), QStringLiteral("Выделить всё")})
+            QVERIFY2(texts.contains(entry), qPrintable(entry + QStringLiteral(" not in ") + texts.join(QLatin1Char('|'))));
+        QTRY_VERIFY(!QApplication::activePopupWidget());
     }
 
     void labelsFitAndDoNotOverlap()
