@@ -183,6 +183,7 @@ private:
     void walk()
     {
 #ifdef ZAKHOD_PROBE
+        shell::Application->buildPendingForms();  // if the program has not built them yet
         const QList<shell::TForm *> forms = shell::TApplication::forms();
         for (shell::TForm *form : forms) {
             if (form == shell::TApplication::mainForm() || form->isVisible())

@@ -14,6 +14,8 @@
 #include <QStyleFactory>
 #include <QTranslator>
 
+#include <cstdio>
+
 namespace shell {
 
 TApplication *Application = nullptr;
@@ -91,15 +93,61 @@ void TApplication::adopt(TForm *form)
     }
 }
 
-void TApplication::Run()
+int TApplication::Run()
 {
     if (!m_main)
-        return;
+        return 0;
     m_main->setWindowIconText(Title);
+    if (!m_pending.empty())
+        qApp->installEventFilter(this);
     m_main->showPlaced();
     m_running = true;
     QApplication::exec();
     m_running = false;
+    qApp->removeEventFilter(this);
+    return m_broken ? 1 : 0;
+}
+
+void TApplication::buildPendingForms()
+{
+    if (m_pending.empty())
+        return;
+    const auto pending = std::move(m_pending);
+    m_pending.clear();
+    try {
+        for (const auto &create : pending)
+            create();
+        qApp->removeEventFilter(this);
+    } catch (const std::exception &error) {
+        m_broken = true;
+        m_terminated = true;
+        if (m_main)
+            m_main->hide();
+        reportLoadError(error);
+        QCoreApplication::exit(1);
+    }
+}
+
+bool TApplication::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_main && event->type() == QEvent::Paint && !m_buildQueued) {
+        // Built from the event loop, once this paint has reached the screen.
+        m_buildQueued = true;
+        QMetaObject::invokeMethod(this, &TApplication::buildPendingForms, Qt::QueuedConnection);
+        return false;
+    }
+    if (!event->isInputEvent())
+        return false;
+    buildPendingForms();
+    // With a window missing, no handler may run: input to the windows is
+    // dropped (the error report still takes its own).
+    return m_broken && watched->isWidgetType() && qobject_cast<TForm *>(static_cast<QWidget *>(watched)->window());
+}
+
+void TApplication::reportLoadError(const std::exception &error)
+{
+    std::fprintf(stderr, "zakhod: %s\n", error.what());
+    QMessageBox::critical(nullptr, QStringLiteral("zakhod"), QString::fromUtf8(error.what()));
 }
 
 void TApplication::DestroyForms()

@@ -31,15 +31,29 @@ public:
     template<class T>
     void CreateForm(T *&reference)
     {
-        reference = new T();
-        adopt(reference);
         m_forget.push_back([&reference] { reference = nullptr; });
+        auto create = [this, &reference] {
+            reference = new T();
+            adopt(reference);
+        };
+        if (m_deferHidden && m_main)
+            m_pending.push_back(create);
+        else
+            create();
     }
+    // From now on the windows created after the main one are built once the
+    // main window has been painted, or at the first input if that comes
+    // sooner, so that the main window appears without waiting for them. A
+    // broken resource among them still stops the program at start-up.
+    void deferHiddenForms() { m_deferHidden = true; }
+    // Builds the windows still waiting to be built, in creation order.
+    void buildPendingForms();
     // Takes a window built elsewhere into the window set, in creation order.
     void adopt(TForm *form);
 
     // Shows the main window and runs the main loop until the end request.
-    void Run();
+    // Returns the program's exit status: 1 if a window could not be built.
+    int Run();
     // Destroys every window, last created first.
     void DestroyForms();
 
@@ -56,6 +70,9 @@ public:
     // The error report's text: the message with a full stop added when its
     // last character comes after "." in character order.
     static QString reportText(const QString &message);
+    // Reports a resource that cannot be loaded, on standard error and in a
+    // message box: the program cannot go on.
+    static void reportLoadError(const std::exception &error);
 
     // Window model bookkeeping.
     static void registerForm(TForm *form);
@@ -67,8 +84,13 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    std::vector<std::function<void()>> m_pending;  // windows still to be built
+    bool m_deferHidden = false;
+    bool m_buildQueued = false;
+    bool m_broken = false;  // a window could not be built: input is dropped until the end
 
     QList<TForm *> m_forms;
     std::vector<std::function<void()>> m_forget;  // clears the window references

@@ -4,9 +4,6 @@
 #include "windows/Windows.h"
 
 #include <QApplication>
-#include <QMessageBox>
-
-#include <cstdio>
 
 #ifdef ZAKHOD_PROBE
 #include "bench/probe.h"
@@ -31,14 +28,14 @@ int main(int argc, char *argv[])
     try {
         shell::Application->Initialize();
         shell::Application->Title = shell::fromCp1251(ApplicationTitle);
+        application.deferHiddenForms();
         createWindows(application);
     } catch (const shell::LoadError &error) {
         // A broken resource stops the program before anything is shown.
-        std::fprintf(stderr, "zakhod: %s\n", error.what());
-        QMessageBox::critical(nullptr, QStringLiteral("zakhod"), QString::fromUtf8(error.what()));
+        shell::TApplication::reportLoadError(error);
         return 1;
     }
-    shell::Application->Run();
+    const int status = shell::Application->Run();
     shell::Application->DestroyForms();
-    return 0;
+    return status;
 }
