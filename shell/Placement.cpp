@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <thread>
 
-#if __has_include(<xcb/xcb.h>)
+// The build defines ZAKHOD_HAVE_XCB only when it links libxcb: finding the
+// header alone would leave the calls below unresolved.
+#if defined(ZAKHOD_HAVE_XCB) && QT_CONFIG(xcb)
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 #define SHELL_HAVE_XCB 1

@@ -326,16 +326,8 @@ foreach(element
     endif()
 endforeach()
 
-# Laid out as the install lays them out, the record must find its desktop entry.
-set(tree "${OUT}/tree")
-file(MAKE_DIRECTORY "${tree}/usr/share/applications" "${tree}/usr/share/metainfo")
-file(COPY_FILE "${desktop_path}" "${tree}/usr/share/applications/zakhod.desktop")
-file(COPY_FILE "${metainfo_path}" "${tree}/usr/share/metainfo/${APP_ID}.metainfo.xml")
-execute_process(COMMAND "${APPSTREAMCLI}" validate-tree --no-net "${tree}"
-    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT result EQUAL 0)
-    fault("AppStream record: appstreamcli validate-tree on the installed layout reports:\n${output}")
-endif()
+# Whether the record finds its desktop entry once installed is checked on the
+# real install by tests/install.sh.
 
 if(faults)
     # NOTICE prints the tools' reports as they are; FATAL_ERROR would rewrap them.
