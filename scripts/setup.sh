@@ -20,7 +20,8 @@ build_dir=${1:?build folder}
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n qt6-wayland libgl-dev libjpeg62-turbo-dev libxcb1-dev libx11-dev
           fonts-wine fonts-liberation2 fonts-dejavu-core xvfb openbox xdotool x11-utils imagemagick)
 if [[ $tests == 1 ]]; then
-    packages+=(binutils-mingw-w64-i686 desktop-file-utils appstream libxml2-utils hyperfine valgrind time weston)
+    packages+=(binutils-mingw-w64-i686 desktop-file-utils appstream libxml2-utils hyperfine valgrind time
+              weston dbus-daemon at-spi2-core libglib2.0-bin)
 fi
 
 missing=()
