@@ -33,6 +33,37 @@ stop_desktop() {
     rm -rf "$XDG_RUNTIME_DIR"
 }
 
+# A Wayland compositor instead of the X display: weston's headless back-end,
+# which draws nothing and has no seat, listening on a socket in a private
+# runtime folder (mode 0700). Extra arguments go to weston; its log is
+# WESTON_LOG. It is stopped, and the folder with its socket removed, on exit.
+start_weston() {
+    XDG_RUNTIME_DIR=$(mktemp -d)
+    chmod 700 "$XDG_RUNTIME_DIR"
+    export XDG_RUNTIME_DIR WAYLAND_DISPLAY=wayland-zakhod
+    unset DISPLAY
+    WESTON_LOG=$XDG_RUNTIME_DIR/weston.log
+    trap stop_weston EXIT
+    weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0 --no-config \
+        --width=1024 --height=768 --log="$WESTON_LOG" "$@" >/dev/null 2>&1 &
+    WESTON_PID=$!
+    for _ in $(seq 200); do
+        [[ -S $XDG_RUNTIME_DIR/$WAYLAND_DISPLAY ]] && return 0
+        kill -0 "$WESTON_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    fail "weston did not start: $(tail -n 5 "$WESTON_LOG" 2>/dev/null)"
+}
+
+stop_weston() {
+    [[ -n ${PROGRAM_PID:-} ]] && kill "$PROGRAM_PID" 2>/dev/null || true
+    if [[ -n ${WESTON_PID:-} ]]; then
+        kill "$WESTON_PID" 2>/dev/null || true
+        wait "$WESTON_PID" 2>/dev/null || true
+    fi
+    rm -rf "$XDG_RUNTIME_DIR"
+}
+
 # Starts the program and waits for its main window; sets PROGRAM_PID and MAIN.
 start_program() {
     "$1" &

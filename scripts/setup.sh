@@ -21,7 +21,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n qt
           fonts-wine fonts-liberation2 fonts-dejavu-core xvfb openbox xdotool x11-utils imagemagick
           dpkg-dev file)  # cpack -G DEB works out the package's dependencies with these two
 if [[ $tests == 1 ]]; then
-    packages+=(binutils-mingw-w64-i686 desktop-file-utils appstream libxml2-utils hyperfine valgrind time)
+    packages+=(binutils-mingw-w64-i686 desktop-file-utils appstream libxml2-utils hyperfine valgrind time
+              weston dbus-daemon at-spi2-core libglib2.0-bin)
 fi
 
 missing=()

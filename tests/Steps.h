@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QObject>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <deque>
 #include <functional>
@@ -61,11 +63,28 @@ private:
     QObject m_context;  // pending offers go with it
 };
 
+// On Wayland the compositor, not the program, places the windows and
+// decides which one is active; weston's headless back-end has no seat, so it
+// never activates any. There the tests take a window that the compositor has
+// exposed as the one the user would type into, and skip checks of placement.
+inline bool onWayland()
+{
+    return QGuiApplication::platformName() == QLatin1String("wayland");
+}
+
 // True once `window` is the active window, as it is after the platform has
 // delivered its activation; key presses go to it from then on.
 inline std::function<bool()> active(QWidget *window)
 {
+    if (onWayland())
+        return [window] { return window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed(); };
     return [window] { return QApplication::activeWindow() == window; };
+}
+
+// The component that typed keys go to while `window` is the active one.
+inline QWidget *keyFocus(QWidget *window)
+{
+    return onWayland() ? window->focusWidget() : QApplication::focusWidget();
 }
 
 // True once `window` is on screen.

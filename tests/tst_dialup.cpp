@@ -96,12 +96,12 @@ private slots:
         QVERIFY(!part<TCheckBox>("CheckBox1")->isChecked());
         QVERIFY(part<TCheckBox>("CheckBox2")->isChecked());
         QVERIFY(shownStatus().isEmpty());
-        QTRY_COMPARE(QApplication::focusWidget(), list);
+        QTRY_COMPARE(keyFocus(Form2), list);
         // Tab walks the controls in their order and comes back round.
         QStringList order;
         for (int i = 0; i < 9; ++i) {
-            order << QApplication::focusWidget()->objectName();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order << keyFocus(Form2)->objectName();
+            QTest::keyClick(keyFocus(Form2), Qt::Key_Tab);
         }
         QCOMPARE(order, QStringList({"FilterComboBox1", "Edit1", "Edit2", "CheckBox1", "CheckBox2", "Button1",
                                      "Button2", "Button3", "FilterComboBox1"}));

@@ -57,32 +57,29 @@ private slots:
         HideLog log{Form3, Form9, Form10, Form11};
         QStringList atFatal, atFirstProgress, atWarning, atSecondProgress;
         QWidget *focusAtFatal = nullptr, *focusAtProgress = nullptr, *focusAtWarning = nullptr;
-        QRect firstOuter, secondOuter;
         Steps steps{
             {active(Form3), [&] {
                 atFatal = onScreen();
-                focusAtFatal = QApplication::focusWidget();
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // "Переустановить"
+                focusAtFatal = keyFocus(Form3);
+                QTest::keyClick(keyFocus(Form3), Qt::Key_Return);  // "Переустановить"
             }},
             {active(Form9), [&] {
                 atFirstProgress = onScreen();
                 QVERIFY(Form3->closePending() && !Form3->isEnabled());
                 QCOMPARE(part<TProgressBar>(Form9, "ProgressBar1")->value(), 15);
-                focusAtProgress = QApplication::focusWidget();
-                firstOuter = Form9->frameGeometry();
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // "Отмена"
+                focusAtProgress = keyFocus(Form9);
+                QTest::keyClick(keyFocus(Form9), Qt::Key_Return);  // "Отмена"
             }},
             {active(Form10), [&] {
                 atWarning = onScreen();
-                focusAtWarning = QApplication::focusWidget();
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // "Продолжить"
+                focusAtWarning = keyFocus(Form10);
+                QTest::keyClick(keyFocus(Form10), Qt::Key_Return);  // "Продолжить"
             }},
             {active(Form11), [&] {
                 atSecondProgress = onScreen();
                 QVERIFY(Form9->closePending() && Form10->closePending() && !Form11->closePending());
                 QCOMPARE(part<TProgressBar>(Form11, "ProgressBar1")->value(), 25);
                 QCOMPARE(part<TProgressBar>(Form9, "ProgressBar1")->value(), 15);
-                secondOuter = Form11->frameGeometry();
                 QTimer::singleShot(0, &log, [&] { log.entries << QStringLiteral("next event"); });
                 QTest::mouseClick(part<TButton>(Form11, "Button1"), Qt::LeftButton);
             }},
@@ -96,12 +93,33 @@ private slots:
         QCOMPARE(atWarning, QStringList({"Form2", "Form3", "Form9", "Form10"}));
         QCOMPARE(focusAtWarning, part<TButton>(Form10, "Button1"));
         QCOMPARE(atSecondProgress, QStringList({"Form2", "Form3", "Form9", "Form10", "Form11"}));
-        QCOMPARE(secondOuter, firstOuter);  // the second lies exactly over the first
         QCOMPARE(log.entries, QStringList({"Form11", "Form10", "Form9", "Form3"}));
         QCOMPARE(onScreen(), QStringList({"Form2"}));
         QVERIFY(Form2->isEnabled());
         QVERIFY(part<TLabel>(Form2, "Label7")->isVisible());
         QVERIFY(!part<TLabel>(Form2, "Label8")->isVisible() && !part<TLabel>(Form2, "Label9")->isVisible());
+    }
+
+    void secondProgressWindowLiesOverTheFirst()
+    {
+        if (onWayland())
+            QSKIP("the compositor places windows on Wayland");
+        QRect firstOuter, secondOuter;
+        Steps steps{
+            {active(Form3), [&] { part<TButton>(Form3, "Button1")->click(); }},
+            {active(Form9), [&] {
+                firstOuter = Form9->frameGeometry();
+                part<TButton>(Form9, "Button1")->click();
+            }},
+            {active(Form10), [&] { part<TButton>(Form10, "Button1")->click(); }},
+            {active(Form11), [&] {
+                secondOuter = Form11->frameGeometry();
+                part<TButton>(Form11, "Button1")->click();
+            }},
+        };
+        QTest::mouseClick(part<TButton>(Form2, "Button3"), Qt::LeftButton);
+        QVERIFY(firstOuter.isValid());
+        QCOMPARE(secondOuter, firstOuter);
     }
 
     void warningCloseBoxReturnsToProgress()
@@ -110,7 +128,7 @@ private slots:
         QStringList afterClose;
         Steps steps{
             {active(Form3), [&] {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // "Переустановить"
+                QTest::keyClick(keyFocus(Form3), Qt::Key_Return);  // "Переустановить"
             }},
             {active(Form9), [&] {
                 // "Отмена", then the warning's close box, three times over.
@@ -162,7 +180,7 @@ private slots:
         QStringList shown;
         Steps steps{{active(Form4), [&] {
             shown = onScreen();
-            QCOMPARE(QApplication::focusWidget(), part<TButton>(Form4, "Button1"));
+            QCOMPARE(keyFocus(Form4), part<TButton>(Form4, "Button1"));
             QTest::mouseClick(part<TButton>(Form4, "Button1"), Qt::LeftButton);
             // The end request is queued; the window is only marked.
             QVERIFY(Form4->isVisible() && Form4->closePending());

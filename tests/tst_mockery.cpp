@@ -83,15 +83,15 @@ private slots:
 
     void pictureWindow()
     {
-        QRect firstPlace, secondPlace;
+        QSize size;
         bool leftClickKeptIt = false, keysKeptIt = false;
         QWidget *focus = reinterpret_cast<QWidget *>(1);
         QStringList entries;
         auto *menu = part<TPopupMenu>(Form5, "PopupMenu1");
         Steps steps{
             {active(Form5), [&] {
-                firstPlace = Form5->geometry();
-                focus = QApplication::focusWidget();
+                size = Form5->size();
+                focus = keyFocus(Form5);
                 QTest::mouseClick(Form5, Qt::LeftButton, {}, QPoint(200, 300));
                 QTest::mouseClick(part<TLabel>(Form5, "Label3"), Qt::LeftButton);
                 leftClickKeptIt = Form5->isVisible() && !Form5->closePending();
@@ -109,22 +109,31 @@ private slots:
         };
         part<TMenuItem>(Form2, "N2")->trigger();
         QVERIFY(Form5->windowFlags() & Qt::FramelessWindowHint);
-        QCOMPARE(firstPlace.size(), QSize(400, 591));
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        QCOMPARE(firstPlace.topLeft(), QPoint((screen.width() - 400) / 2, std::max(0, (screen.height() - 591) / 2)));
+        QCOMPARE(size, QSize(400, 591));
         QVERIFY(leftClickKeptIt);
         QVERIFY(keysKeptIt);
         QCOMPARE(focus, nullptr);
         QCOMPARE(entries, QStringList{QStringLiteral("б... блин!!!")});
         QCOMPARE(part<TImage>(Form5, "Image1")->geometry(), QRect(0, 0, 404, 595));
+    }
 
-        // Opened again it is unchanged, where it was first centred.
-        Steps again{{active(Form5), [&] {
-            secondPlace = Form5->geometry();
-            Form5->Close();
-        }}};
-        part<TMenuItem>(Form2, "N2")->trigger();
-        QCOMPARE(secondPlace, firstPlace);
+    void pictureWindowCentredEveryTime()
+    {
+        if (onWayland())
+            QSKIP("the compositor places windows on Wayland");
+        QList<QRect> places;
+        for (int round = 0; round < 2; ++round) {
+            Steps steps{{shown(Form5), [&] {
+                places << Form5->geometry();
+                Form5->Close();
+            }}};
+            part<TMenuItem>(Form2, "N2")->trigger();
+        }
+        QCOMPARE(places.size(), 2);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(places[0], QRect(QPoint((screen.width() - 400) / 2, std::max(0, (screen.height() - 591) / 2)),
+                                  QSize(400, 591)));
+        QCOMPARE(places[1], places[0]);  // unchanged, where it was first centred
     }
 
     void pictureCaptions_data()
@@ -168,7 +177,7 @@ private slots:
         QWidget *focus = nullptr;
         Steps steps{
             {active(Form6), [&] {
-                focus = QApplication::focusWidget();
+                focus = keyFocus(Form6);
                 if (choice)
                     QTest::mouseClick(Form6->findChild<TRadioButton *>(QStringLiteral("RadioButton%1").arg(choice)),
                                       Qt::LeftButton);
@@ -207,11 +216,11 @@ private slots:
         Steps steps{
             {active(Form6), [&] {
                 QVERIFY(checked->isChecked());
-                QWidget *w = QApplication::focusWidget();
+                QWidget *w = keyFocus(Form6);
                 for (int i = 0; i < 3; ++i) {
                     tabs << w->objectName();
                     QTest::keyClick(w, Qt::Key_Tab);
-                    w = QApplication::focusWidget();
+                    w = keyFocus(Form6);
                 }
                 // Enter on "OK" opens the verdict at once.
                 part<TButton>(Form6, "Button1")->setFocus();
