@@ -54,7 +54,6 @@ TApplication::~TApplication()
 
 void TApplication::Initialize()
 {
-    loadFonts();
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setFont(defaultFont());
     QApplication::setStyle(new ProgramStyle(QStyleFactory::create(QStringLiteral("Fusion"))));

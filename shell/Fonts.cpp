@@ -11,19 +11,6 @@ namespace shell {
 
 namespace {
 
-struct Faces
-{
-    QString bitmapSans;   // the small dialog face, bitmap strikes only
-    QString outlineSans;  // same metrics, any size
-    QString wideSans;     // the wide screen face
-};
-
-Faces &faces()
-{
-    static Faces f;
-    return f;
-}
-
 QString registerFace(const char *resource)
 {
     const QResource file(QString::fromLatin1(resource));
@@ -41,18 +28,27 @@ QString registerFace(const char *resource)
     return families.first();
 }
 
-} // namespace
-
-void loadFonts()
+// Each face is registered when a window first needs it: reading a face
+// costs more than the dial-up window's own text does, and the large faces
+// are only needed by windows the user may never open.
+struct Face
 {
-    if (!faces().bitmapSans.isEmpty())
-        return;
-    Faces loaded;
-    loaded.bitmapSans = registerFace(":/fonts/ms_sans_serif.ttf");
-    loaded.outlineSans = registerFace(":/fonts/LiberationSans-Regular.ttf");
-    loaded.wideSans = registerFace(":/fonts/DejaVuSans.ttf");
-    faces() = loaded;
-}
+    const char *resource;
+    QString family;
+
+    const QString &load()
+    {
+        if (family.isEmpty())
+            family = registerFace(resource);
+        return family;
+    }
+};
+
+Face bitmapSans{":/fonts/ms_sans_serif.ttf", {}};        // the small dialog face, bitmap strikes only
+Face outlineSans{":/fonts/LiberationSans-Regular.ttf", {}};  // same metrics, any size
+Face wideSans{":/fonts/DejaVuSans.ttf", {}};             // the wide screen face
+
+} // namespace
 
 bool isKnownFace(const QString &face)
 {
@@ -61,16 +57,9 @@ bool isKnownFace(const QString &face)
 
 QFont faceFont(const QString &face, int pixels)
 {
-    loadFonts();
     const bool scaled = qApp && qApp->devicePixelRatio() != 1.0;
-    QString family;
-    if (face == QLatin1String("Verdana"))
-        family = faces().wideSans;
-    else if (pixels == 11 && !scaled)
-        family = faces().bitmapSans;
-    else
-        family = faces().outlineSans;
-    QFont font(family);
+    Face &standIn = face == QLatin1String("Verdana") ? wideSans : pixels == 11 && !scaled ? bitmapSans : outlineSans;
+    QFont font(standIn.load());
     font.setPixelSize(pixels);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::PreferMatch);

@@ -5,17 +5,15 @@
 
 namespace shell {
 
-// Registers the faces built into the executable; once per process.
-// Throws LoadError naming a face that is missing or broken.
-void loadFonts();
-
 // True when the description may name `face`.
 bool isKnownFace(const QString &face);
 
 // The font standing in for `face` with a character height of `pixels`.
 // Small text uses the bitmap face at its own size; large text and scaled
 // screens use an outline face of the same metrics, unhinted so that widths
-// do not follow the desktop's settings.
+// do not follow the desktop's settings. The face built into the executable
+// is registered on its first use; throws LoadError naming it if it is
+// missing or broken.
 QFont faceFont(const QString &face, int pixels);
 
 // The default font of every window.
