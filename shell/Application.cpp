@@ -23,6 +23,7 @@ TApplication *Application = nullptr;
 namespace {
 
 const QEvent::Type EndRequest = QEvent::Type(QEvent::User + 1);
+const QEvent::Type BuildRequest = QEvent::Type(QEvent::User + 2);
 
 // Tooltips appear after the pointer has rested for half a second.
 class ProgramStyle : public QProxyStyle
@@ -130,9 +131,10 @@ void TApplication::buildPendingForms()
 bool TApplication::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_main && event->type() == QEvent::Paint && !m_buildQueued) {
-        // Built from the event loop, once this paint has reached the screen.
+        // Built from the event loop once this paint has reached the screen,
+        // after anything else already waiting there.
         m_buildQueued = true;
-        QMetaObject::invokeMethod(this, &TApplication::buildPendingForms, Qt::QueuedConnection);
+        QCoreApplication::postEvent(this, new QEvent(BuildRequest), Qt::LowEventPriority);
         return false;
     }
     if (!event->isInputEvent())
@@ -167,6 +169,10 @@ void TApplication::Terminate()
 
 bool TApplication::event(QEvent *event)
 {
+    if (event->type() == BuildRequest) {
+        buildPendingForms();
+        return true;
+    }
     if (event->type() != EndRequest)
         return QObject::event(event);
     // Every modal loop sees this after the event and unwinds, innermost

@@ -1,6 +1,6 @@
 #include "Description.h"
 
-#include <QRegularExpression>
+#include <QStringView>
 
 namespace shell {
 
@@ -69,14 +69,16 @@ private:
 
     Node parseObjectHeader(const QString &line)
     {
-        static const QRegularExpression header(
-            QStringLiteral("^object\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*:\\s*([A-Za-z_][A-Za-z0-9_]*)$"));
-        const auto match = header.match(line);
-        if (!match.hasMatch())
+        const QStringView rest = QStringView(line).mid(6);
+        const qsizetype colon = rest.indexOf(QLatin1Char(':'));
+        const QStringView name = rest.left(colon).trimmed();
+        const QStringView kind = rest.mid(colon + 1).trimmed();
+        if (!line.startsWith(QLatin1String("object")) || rest.isEmpty() || !rest.front().isSpace() || colon < 0
+            || !isIdentifier(name) || !isIdentifier(kind))
             fail(QString(), QStringLiteral("expected 'object Name: Kind', found '%1'").arg(line));
         Node node;
-        node.name = match.captured(1);
-        node.kind = match.captured(2);
+        node.name = name.toString();
+        node.kind = kind.toString();
         node.line = m_lineNo;
         return node;
     }
@@ -98,8 +100,7 @@ private:
                 fail(node.name, QStringLiteral("expected 'Setting = value', found '%1'").arg(line));
             Setting setting;
             setting.key = line.left(eq).trimmed();
-            static const QRegularExpression key(QStringLiteral("^[A-Za-z][A-Za-z0-9]*(\\.[A-Za-z][A-Za-z0-9]*)?$"));
-            if (!key.match(setting.key).hasMatch())
+            if (!isSettingName(setting.key))
                 fail(node.name, QStringLiteral("'%1' is not a setting name").arg(setting.key));
             for (const Setting &s : node.settings)
                 if (s.key == setting.key)
@@ -147,8 +148,7 @@ private:
             }
             return value;
         }
-        static const QRegularExpression integer(QStringLiteral("^-?[0-9]{1,9}$"));
-        if (integer.match(text).hasMatch()) {
+        if (isInteger(text)) {
             value.kind = Value::Integer;
             value.integer = text.toInt();
             return value;
@@ -183,10 +183,39 @@ private:
         fail(item, QStringLiteral("unterminated string"));
     }
 
-    static bool isIdentifier(const QString &word)
+    static bool isLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+    static bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+    // ASCII letters, digits and, where allowed, underscores; not a digit first.
+    static bool isWord(QStringView word, bool underscores)
     {
-        static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-        return ident.match(word).hasMatch();
+        if (word.isEmpty() || isDigit(word.front()))
+            return false;
+        for (QChar c : word)
+            if (!isLetter(c) && !isDigit(c) && !(underscores && c == u'_'))
+                return false;
+        return true;
+    }
+
+    static bool isIdentifier(QStringView word) { return isWord(word, true); }
+
+    // A name, or a name and a member name joined by a dot (Font.Height).
+    static bool isSettingName(QStringView key)
+    {
+        const qsizetype dot = key.indexOf(QLatin1Char('.'));
+        return dot < 0 ? isWord(key, false) : isWord(key.left(dot), false) && isWord(key.mid(dot + 1), false);
+    }
+
+    // At most nine digits, so that the value fits an int.
+    static bool isInteger(QStringView text)
+    {
+        const QStringView digits = text.startsWith(u'-') ? text.mid(1) : text;
+        if (digits.isEmpty() || digits.size() > 9)
+            return false;
+        for (QChar c : digits)
+            if (!isDigit(c))
+                return false;
+        return true;
     }
 
     QString m_resource;

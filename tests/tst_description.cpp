@@ -148,6 +148,11 @@ private slots:
                                       << "Label1.Font.Name" << "unknown face";
         QTest::newRow("set twice") << "  Caption = \"again\"" << 8 << "Form1.Caption" << "set twice";
         QTest::newRow("not a setting") << "  Left 8" << 8 << "Form1" << "expected 'Setting = value'";
+        QTest::newRow("header without colon") << "  object Label1 TLabel\n  end" << 8 << "" << "expected 'object Name: Kind'";
+        QTest::newRow("name with a dash") << "  object Label-1: TLabel\n  end" << 8 << "" << "expected 'object Name: Kind'";
+        QTest::newRow("setting with two dots") << "  Font.Name.Size = 3" << 8 << "Form1" << "is not a setting name";
+        QTest::newRow("number too long") << "  object Label1: TLabel\n    Left = 1234567890\n  end" << 9 << "Label1.Left"
+                                         << "is not a value";
         QTest::newRow("menu entry kind") << "  object PopupMenu1: TPopupMenu\n    object Label1: TLabel\n    end\n  end"
                                          << 9 << "Label1" << "only TMenuItem";
         QTest::newRow("children of a label") << "  object Label1: TLabel\n    object Label2: TLabel\n    end\n  end" << 9
@@ -171,7 +176,7 @@ private slots:
             QCOMPARE(error.line, line);
             QCOMPARE(error.item, item);
             QVERIFY2(error.message.contains(message), qPrintable(error.message));
-            QVERIFY(QString::fromUtf8(error.what()).startsWith(QStringLiteral("TFIXTURE, line %1, %2: ").arg(line).arg(item)));
+            QVERIFY(QString::fromUtf8(error.what()).startsWith(QStringLiteral("TFIXTURE, line %1, %2: ").arg(line).arg(item.isEmpty() ? QStringLiteral("-") : item)));
         }
     }
 
