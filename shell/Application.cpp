@@ -12,7 +12,9 @@
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QTranslator>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -38,6 +40,27 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
+
+// A press, a key or a menu request: what can start a handler. The pointer
+// merely passing over a window is not.
+bool isUserAction(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+        return true;
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
@@ -98,8 +121,11 @@ int TApplication::Run()
     if (!m_main)
         return 0;
     m_main->setWindowIconText(Title);
-    if (!m_pending.empty())
+    if (!m_pending.empty()) {
         qApp->installEventFilter(this);
+        // Should the window never reach the screen, they are built anyway.
+        QTimer::singleShot(1000, this, &TApplication::buildPendingForms);
+    }
     m_main->showPlaced();
     m_running = true;
     QApplication::exec();
@@ -130,14 +156,16 @@ void TApplication::buildPendingForms()
 
 bool TApplication::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_main && event->type() == QEvent::Paint && !m_buildQueued) {
+    if (watched == m_main && event->type() == QEvent::Paint && !m_buildQueued && m_main->windowHandle()
+        && m_main->windowHandle()->isExposed()) {
         // Built from the event loop once this paint has reached the screen,
-        // after anything else already waiting there.
+        // after anything else already waiting there. A window may be painted
+        // before the display server shows it; that paint does not count.
         m_buildQueued = true;
         QCoreApplication::postEvent(this, new QEvent(BuildRequest), Qt::LowEventPriority);
         return false;
     }
-    if (!event->isInputEvent())
+    if (!isUserAction(event->type()))
         return false;
     buildPendingForms();
     // With a window missing, no handler may run: input to the windows is
