@@ -144,6 +144,9 @@ void TApplication::buildPendingForms()
         for (const auto &create : pending)
             create();
         qApp->removeEventFilter(this);
+        for (TForm *form : m_created)
+            if (form != m_main)
+                form->prepare();
     } catch (const std::exception &error) {
         m_broken = true;
         m_terminated = true;

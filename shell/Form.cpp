@@ -6,6 +6,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -548,7 +549,7 @@ void TForm::ShowModal()
     //    never became the active one.
     if (QWidget *held = focusWidget(); held && held != this)
         m_lastFocus = held;
-    hide();
+    hideAndRelease();
     TApplication::popModal(this);
     for (const auto &[form, held] : disabled) {
         if (!form)
@@ -574,8 +575,17 @@ void TForm::Close()
     } else if (TApplication::mainForm() == this) {
         TApplication::Terminate();
     } else {
-        hide();
+        hideAndRelease();
     }
+}
+
+void TForm::hideAndRelease()
+{
+    hide();
+    // A hidden window keeps the image it was last drawn into, as large as
+    // the window. It is given back here and drawn afresh at the next show.
+    if (QBackingStore *store = backingStore())
+        store->resize(QSize(1, 1));
 }
 
 QWidget *TForm::focusTarget() const
@@ -601,6 +611,13 @@ void TForm::showPlaced()
         target->setFocus(Qt::ActiveWindowFocusReason);
     else if (QWidget *held = focusWidget())
         held->clearFocus();
+}
+
+void TForm::prepare()
+{
+    winId();
+    if (m_borderStyle != BorderStyle::None)
+        predictFrameMargins(this);
 }
 
 void TForm::placeForFirstShow()

@@ -65,6 +65,9 @@ public:
     // Shows the window (placed the first time) and gives the focus to the
     // component that held it last, or the first tab stop.
     void showPlaced();
+    // Creates the window's native window and learns its frame ahead of its
+    // first show, so that opening it later costs less.
+    void prepare();
 
     // The first shown window becomes an ordinary window; the others are
     // dialogs of the window beneath them.
@@ -95,6 +98,7 @@ protected:
 private:
     friend class FormBuilder;
     void placeForFirstShow();
+    void hideAndRelease();
     QWidget *focusTarget() const;
 
     QString m_resource;
