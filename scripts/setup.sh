@@ -17,7 +17,7 @@ while [[ $# -gt 1 ]]; do
 done
 build_dir=${1:?build folder}
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n qt6-wayland libgl-dev libjpeg62-turbo-dev libxcb1-dev libx11-dev
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n qt6-wayland libgl-dev libjpeg62-turbo-dev libxcb1-dev libfontconfig-dev libx11-dev
           fonts-wine fonts-liberation2 fonts-dejavu-core xvfb openbox xdotool x11-utils imagemagick
           dpkg-dev file)  # cpack -G DEB works out the package's dependencies with these two
 if [[ $tests == 1 ]]; then

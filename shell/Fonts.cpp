@@ -7,12 +7,42 @@
 #include <QResource>
 #include <QStringList>
 
+#ifdef ZAKHOD_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+#endif
+
 namespace shell {
 
 namespace {
 
+#ifdef ZAKHOD_HAVE_FONTCONFIG
+// Reads the desktop's font configuration, the largest single piece of work
+// before the first window can be drawn, beside the toolkit's own start.
+struct ConfigurationReader
+{
+    std::thread thread;
+    void start()
+    {
+        if (!thread.joinable())
+            thread = std::thread([] { FcInit(); });
+    }
+    void await()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    ~ConfigurationReader() { await(); }
+};
+ConfigurationReader configurationReader;
+#endif
+
 QString registerFace(const char *resource)
 {
+#ifdef ZAKHOD_HAVE_FONTCONFIG
+    configurationReader.await();
+#endif
     const QResource file(QString::fromLatin1(resource));
     if (!file.isValid())
         throw LoadError(QString::fromLatin1(resource), 0, QString(), QStringLiteral("font missing from the executable"));
@@ -49,6 +79,13 @@ Face outlineSans{":/fonts/LiberationSans-Regular.ttf", {}};  // same metrics, an
 Face wideSans{":/fonts/DejaVuSans.ttf", {}};             // the wide screen face
 
 } // namespace
+
+void readFontConfigurationAhead()
+{
+#ifdef ZAKHOD_HAVE_FONTCONFIG
+    configurationReader.start();
+#endif
+}
 
 bool isKnownFace(const QString &face)
 {

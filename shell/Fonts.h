@@ -5,6 +5,11 @@
 
 namespace shell {
 
+// Starts reading the desktop's font configuration on another thread, where
+// the platform has one; the first face registered waits for it. Called
+// first thing in main(), so that it overlaps the toolkit's start.
+void readFontConfigurationAhead();
+
 // True when the description may name `face`.
 bool isKnownFace(const QString &face);
 

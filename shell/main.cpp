@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "Description.h"
+#include "Fonts.h"
 
 #include "windows/Windows.h"
 
@@ -18,6 +19,7 @@ const char ApplicationTitle[] = "\xC7\xE0\xF5\xEE\xE4 \xEA \xEF\xF0\xEE\xE2\xE0\
 
 int main(int argc, char *argv[])
 {
+    shell::readFontConfigurationAhead();
     QApplication qt(argc, argv);
 #ifdef ZAKHOD_PROBE
     installProbe();  // only in the benchmark's variant, zakhod_probe
