@@ -539,6 +539,11 @@ void TForm::ShowModal()
         windowHandle()->setTransientParent(beneath && beneath->windowHandle() ? beneath->windowHandle() : nullptr);
     showPlaced();
     // 6. Run until closed or until the program ends.
+    // FIXME: processEvents() delivers every input event already queued
+    // before the close mark is looked at again, so a second click that
+    // arrives together with the first can reach this window after the first
+    // one's handler closed it. One event per turn needs an input queue of
+    // the loop's own.
     while (!m_closeRequested) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (TApplication::terminated())
