@@ -454,6 +454,18 @@ QPainterPath landMasses()
     return land;
 }
 
+// Sea and land are lit from the upper left: the light colour up to
+// `lightTo`, the dark one from `darkFrom` on.
+QRadialGradient globeShading(QPointF c, double r, const QColor &light, const QColor &dark, double lightTo, double darkFrom)
+{
+    QRadialGradient shading(c + QPointF(-0.35 * r, -0.40 * r), 1.6 * r);
+    shading.setColorAt(0.0, light);
+    shading.setColorAt(lightTo, light);
+    shading.setColorAt(darkFrom, dark);
+    shading.setColorAt(1.0, dark);
+    return shading;
+}
+
 void drawGlobe(QPainter &p, int size)
 {
     const double px = 1.0 / size;
@@ -463,14 +475,8 @@ void drawGlobe(QPainter &p, int size)
     QPainterPath disc;
     disc.addEllipse(c, r, r);
 
-    // Sea: lit from the upper left.
-    QRadialGradient sea(c + QPointF(-0.35 * r, -0.40 * r), 1.6 * r);
-    sea.setColorAt(0.0, QColor(0, 0, 255));
-    sea.setColorAt(0.62, QColor(0, 0, 255));
-    sea.setColorAt(0.70, QColor(0, 0, 128));
-    sea.setColorAt(1.0, QColor(0, 0, 128));
     p.setPen(Qt::NoPen);
-    p.setBrush(sea);
+    p.setBrush(globeShading(c, r, QColor(0, 0, 255), QColor(0, 0, 128), 0.62, 0.70));
     p.drawPath(disc);
 
     p.save();
@@ -495,13 +501,8 @@ void drawGlobe(QPainter &p, int size)
     QTransform toGlobe;
     toGlobe.translate(c.x(), c.y());
     toGlobe.scale(r, r);
-    QRadialGradient green(c + QPointF(-0.35 * r, -0.40 * r), 1.6 * r);
-    green.setColorAt(0.0, QColor(0, 255, 0));
-    green.setColorAt(0.45, QColor(0, 255, 0));
-    green.setColorAt(0.53, QColor(0, 128, 0));
-    green.setColorAt(1.0, QColor(0, 128, 0));
     p.setPen(Qt::NoPen);
-    p.setBrush(green);
+    p.setBrush(globeShading(c, r, QColor(0, 255, 0), QColor(0, 128, 0), 0.45, 0.53));
     p.drawPath(toGlobe.map(landMasses()));
     p.restore();
 
