@@ -2,7 +2,7 @@
 #include "Description.h"
 #include "Fonts.h"
 
-#include "windows/Windows.h"
+#include "WindowSet.h"
 
 #include <QApplication>
 

@@ -3,7 +3,7 @@
 #include "shell/Application.h"
 #include "shell/Form.h"
 #include "windows/Unit2.h"
-#include "windows/Windows.h"
+#include "shell/WindowSet.h"
 
 #include <QEvent>
 #include <QObject>

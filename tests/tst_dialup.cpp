@@ -8,7 +8,7 @@
 #include "shell/Components.h"
 #include "windows/Unit2.h"
 #include "windows/Unit3.h"
-#include "windows/Windows.h"
+#include "shell/WindowSet.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "shell/Application.h"
 #include "shell/Components.h"
 #include "shell/Form.h"
-#include "windows/Windows.h"
+#include "shell/WindowSet.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
