@@ -27,7 +27,7 @@ namespace {
 const QEvent::Type EndRequest = QEvent::Type(QEvent::User + 1);
 const QEvent::Type BuildRequest = QEvent::Type(QEvent::User + 2);
 
-// Tooltips appear after the pointer has rested for half a second.
+// The toolkit's style with the program's own rules on top.
 class ProgramStyle : public QProxyStyle
 {
 public:
@@ -35,9 +35,52 @@ public:
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override
     {
+        // Tooltips appear after the pointer has rested for half a second.
         if (hint == SH_ToolTip_WakeUpDelay)
             return 500;
+        // A drop-down list opens as a list below its field, not as a menu
+        // over it.
+        if (hint == SH_ComboBox_Popup)
+            return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        drawInUse(option, widget, [&] { QProxyStyle::drawPrimitive(element, option, painter, widget); });
+    }
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        drawInUse(option, widget, [&] { QProxyStyle::drawControl(element, option, painter, widget); });
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        drawInUse(option, widget, [&] { QProxyStyle::drawComplexControl(control, option, painter, widget); });
+    }
+
+private:
+    // A window beneath a modal one is disabled, so that it takes no input,
+    // but it keeps the look it had in use (its palette does the same for
+    // colours). Nothing else in the windows is ever disabled. It shows no
+    // hover either: the pointer is not its to have.
+    template<class Draw>
+    static void drawInUse(const QStyleOption *option, const QWidget *widget, Draw draw)
+    {
+        if (!option || !widget || widget->isEnabled() || !qobject_cast<const TForm *>(widget->window())) {
+            draw();
+            return;
+        }
+        // The option is the caller's, lent for this call; it is given back as it came.
+        auto *lent = const_cast<QStyleOption *>(option);
+        const QStyle::State state = lent->state;
+        lent->state = (state | State_Enabled) & ~State_MouseOver;
+        draw();
+        lent->state = state;
     }
 };
 
@@ -82,6 +125,7 @@ void TApplication::Initialize()
     QApplication::setFont(defaultFont());
     QApplication::setStyle(new ProgramStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     installAccessibility();
+    qApp->installEventFilter(&m_input);
 
     // The program speaks Russian whatever the desktop's language, so the
     // toolkit's own texts (a field's context menu, say) do too.
@@ -281,14 +325,18 @@ void TApplication::unregisterForm(TForm *form)
 
 void TApplication::pushModal(TForm *form)
 {
-    if (Application)
-        Application->m_modal << form;
+    if (!Application)
+        return;
+    Application->m_modal << form;
+    Application->m_input.windowsChanged();
 }
 
 void TApplication::popModal(TForm *form)
 {
-    if (Application)
-        Application->m_modal.removeAll(form);
+    if (!Application)
+        return;
+    Application->m_modal.removeAll(form);
+    Application->m_input.windowsChanged();
 }
 
 TForm *TApplication::topWindow()
@@ -296,6 +344,19 @@ TForm *TApplication::topWindow()
     if (!Application)
         return nullptr;
     return Application->m_modal.isEmpty() ? Application->m_main : Application->m_modal.last();
+}
+
+QList<TForm *> TApplication::stacking()
+{
+    QList<TForm *> windows;
+    if (!Application)
+        return windows;
+    for (auto it = Application->m_modal.crbegin(); it != Application->m_modal.crend(); ++it)
+        if ((*it)->isVisible())
+            windows << *it;
+    if (Application->m_main && Application->m_main->isVisible() && !windows.contains(Application->m_main))
+        windows << Application->m_main;
+    return windows;
 }
 
 void TApplication::raiseTopModal()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HeldInput.h"
+
 #include <QIcon>
 #include <QList>
 #include <QObject>
@@ -80,6 +82,7 @@ public:
     static void pushModal(TForm *form);
     static void popModal(TForm *form);
     static TForm *topWindow();  // the innermost modal window, else the main window
+    static QList<TForm *> stacking();  // the windows on screen, topmost first
     static void raiseTopModal();
 
 protected:
@@ -100,6 +103,7 @@ private:
     bool m_terminated = false;
     bool m_running = false;
     QIcon m_icon;
+    HeldInput m_input;
 };
 
 extern TApplication *Application;

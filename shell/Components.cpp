@@ -1,5 +1,6 @@
 #include "Components.h"
 
+#include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QtMath>
@@ -87,7 +88,9 @@ bool TCheckBox::event(QEvent *event)
     if (event->type() != QEvent::ToolTip)
         return QCheckBox::event(event);
     auto *help = static_cast<QHelpEvent *>(event);
-    if (m_hint.isEmpty()) {
+    // Beneath a modal window the component takes no mouse input, the
+    // pointer resting on it included.
+    if (m_hint.isEmpty() || !isEnabled()) {
         QToolTip::hideText();
         event->ignore();
         return true;
@@ -186,6 +189,21 @@ QList<FilterEntry> parseFilter(const QString &filter)
     return entries;
 }
 
+void TFilterComboBox::showPopup()
+{
+    QComboBox::showPopup();
+    // The toolkit lays the list over the field's last row of pixels (or its
+    // first, when the list opens above); it lies against the field instead.
+    QWidget *list = view()->window();
+    const QRect field(mapToGlobal(QPoint(0, 0)), size());
+    QRect place = list->geometry();
+    if (place.top() >= field.center().y())
+        place.moveTop(field.bottom() + 1);
+    else
+        place.moveBottom(field.top() - 1);
+    list->move(place.topLeft());
+}
+
 void TFilterComboBox::setFilter(const QString &filter)
 {
     clear();
@@ -212,11 +230,20 @@ void TImage::paintEvent(QPaintEvent *)
     painter.drawImage(pictureOffset(), m_image);
 }
 
-TBevel::TBevel(QWidget *parent) : QFrame(parent)
+TBevel::TBevel(QWidget *parent) : QWidget(parent) {}
+
+void TBevel::paintEvent(QPaintEvent *)
 {
-    setFrameStyle(QFrame::Box | QFrame::Sunken);
-    setLineWidth(1);
-    setMidLineWidth(0);
+    if (width() < 1 || height() < 1)
+        return;
+    QPainter painter(this);
+    const int right = width() - 1, bottom = height() - 1;
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(0, 0, right - 1, 0);
+    painter.drawLine(0, 0, 0, bottom - 1);
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(0, bottom, right, bottom);
+    painter.drawLine(right, 0, right, bottom);
 }
 
 TProgressBar::TProgressBar(QWidget *parent) : QProgressBar(parent)

@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -88,6 +87,7 @@ class TFilterComboBox : public QComboBox
 public:
     explicit TFilterComboBox(QWidget *parent);
     void setFilter(const QString &filter);
+    void showPopup() override;
 };
 
 struct FilterEntry
@@ -119,11 +119,16 @@ private:
     bool m_center = false;
 };
 
-class TBevel : public QFrame
+// A lowered frame: one line in the shadow colour along the top and the
+// left, one in the highlight colour along the bottom and the right.
+class TBevel : public QWidget
 {
     Q_OBJECT
 public:
     explicit TBevel(QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 class TProgressBar : public QProgressBar

@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QPalette>
 #include <QScreen>
+#include <QToolTip>
 #include <QWindow>
 
 namespace shell {
@@ -59,6 +61,7 @@ TForm::TForm(const QString &resource, const HandlerTable &handlers, const std::o
     setWindowFlags(windowFlagsFor(m_borderStyle, m_closeBox, false));
     setFixedSize(m_clientSize);
     setAttribute(Qt::WA_AlwaysShowToolTips);
+    keepLookWhenDisabled();
     TApplication::registerForm(this);
 }
 
@@ -101,18 +104,16 @@ void TForm::ShowModal()
             form->setEnabled(false);
         }
     }
+    // A hint shown over a window beneath goes with its input.
+    QToolTip::hideText();
     TApplication::pushModal(this);
     // 5. Show it on top of the window beneath, whose dialog it is.
     winId();
     if (windowHandle())
         windowHandle()->setTransientParent(beneath && beneath->windowHandle() ? beneath->windowHandle() : nullptr);
     showPlaced();
-    // 6. Run until closed or until the program ends.
-    // FIXME: processEvents() delivers every input event already queued
-    // before the close mark is looked at again, so a second click that
-    // arrives together with the first can reach this window after the first
-    // one's handler closed it. One event per turn needs an input queue of
-    // the loop's own.
+    // 6. Run until closed or until the program ends. Input that comes after
+    //    a close mark waits until the mark is seen (HeldInput).
     while (!m_closeRequested) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (TApplication::terminated())
@@ -207,6 +208,33 @@ void TForm::placeForFirstShow()
     winId();
     const QMargins frame = m_borderStyle == BorderStyle::None ? QMargins() : predictFrameMargins(this);
     setGeometry(QRect(centredClientPosition(screen->geometry(), m_clientSize, frame), m_clientSize));
+}
+
+void TForm::keepLookWhenDisabled()
+{
+    // A window beneath a modal one is disabled, which takes its input away,
+    // and inactive; it keeps the look it had in use all the same. Nothing in
+    // the program disables anything else.
+    QPalette look = palette();
+    bool changed = false;
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = QPalette::ColorRole(role);
+        for (const QPalette::ColorGroup group : {QPalette::Disabled, QPalette::Inactive}) {
+            if (look.brush(group, r) != look.brush(QPalette::Active, r)) {
+                look.setBrush(group, r, look.brush(QPalette::Active, r));
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        setPalette(look);
+}
+
+void TForm::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        keepLookWhenDisabled();
+    QWidget::changeEvent(event);
 }
 
 void TForm::closeEvent(QCloseEvent *event)

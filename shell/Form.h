@@ -91,6 +91,7 @@ protected:
     // `text` when given (used for descriptions built in the tests).
     TForm(const QString &resource, const HandlerTable &handlers, const std::optional<QString> &text = std::nullopt);
 
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool event(QEvent *event) override;
@@ -99,6 +100,7 @@ private:
     friend class FormBuilder;
     void placeForFirstShow();
     void hideAndRelease();
+    void keepLookWhenDisabled();
     QWidget *focusTarget() const;
 
     QString m_resource;

@@ -8,12 +8,17 @@
 #include "shell/Components.h"
 #include "windows/Unit2.h"
 #include "windows/Unit3.h"
+#include "windows/Unit8.h"
 #include "shell/WindowSet.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QMenu>
+#include <QScreen>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -186,6 +191,35 @@ private slots:
         QVERIFY(part<TButton>("Button1")->toolTip().isEmpty());
     }
 
+    void noHintBeneathAModalWindow()
+    {
+        // A hint showing goes when a modal window opens, and the pointer
+        // resting on the check box beneath it brings none back.
+        auto *box = part<TCheckBox>("CheckBox1");
+        const QPoint at = box->mapTo(Form2, QPoint(20, 8));
+        QTest::mouseMove(Form2->windowHandle(), QPoint(300, 140));
+        QTest::mouseMove(Form2->windowHandle(), at);
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 3000);
+        bool shownBeneath = true;
+        qint64 goneAfter = -1;
+        QElapsedTimer opened, rested;
+        Steps steps{
+            {shown(Form8), [&] { opened.start(); }},
+            {[&] { return !QToolTip::isVisible() || opened.elapsed() > 2000; }, [&] {
+                goneAfter = opened.elapsed();
+                QTest::mouseMove(Form2->windowHandle(), at + QPoint(10, 0));
+                rested.start();
+            }},
+            {[&] { return rested.isValid() && rested.elapsed() > 1200; }, [&] {
+                shownBeneath = QToolTip::isVisible();
+                Form8->Close();
+            }},
+        };
+        part<TMenuItem>("N5")->trigger();  // "Так что это не работает?"
+        QVERIFY2(goneAfter >= 0 && goneAfter < 500, qPrintable(QString::number(goneAfter)));
+        QVERIFY(!shownBeneath);
+    }
+
     void fieldMenuSpeaksRussian()
     {
         // A right click on a field opens the toolkit's own edit menu, in the
@@ -231,6 +265,69 @@ private slots:
                     const QRect b = Form2->findChild<TLabel *>(group[j])->geometry();
                     QVERIFY2(!a.intersects(b), qPrintable(group[i] + QStringLiteral(" overlaps ") + group[j]));
                 }
+    }
+
+    void networkListDropsDownBelowTheField_data()
+    {
+        QTest::addColumn<bool>("roomBelow");
+        QTest::newRow("room below") << true;
+        QTest::newRow("no room below") << false;
+    }
+
+    void networkListDropsDownBelowTheField()
+    {
+        if (onWayland())
+            QSKIP("the compositor places pop-ups on Wayland");
+        QFETCH(bool, roomBelow);
+        const QPoint home = Form2->pos();
+        const QRect screen = Form2->screen()->availableGeometry();
+        auto *list = part<TFilterComboBox>("FilterComboBox1");
+        if (!roomBelow)  // the field a few pixels above the bottom of the screen
+            Form2->move(home.x(), screen.bottom() - 4 - list->mapTo(Form2, QPoint(0, list->height())).y());
+        const QRect field(list->mapToGlobal(QPoint(0, 0)), list->size());
+        list->showPopup();
+        QWidget *popup = list->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        const QRect dropped = popup->frameGeometry();
+        list->hidePopup();
+        Form2->move(home);
+        QCOMPARE(dropped.left(), field.left());
+        QVERIFY2(dropped.height() >= 5 * 13, qPrintable(QString::number(dropped.height())));
+        if (roomBelow)
+            QCOMPARE(dropped.top(), field.bottom() + 1);
+        else
+            QCOMPARE(dropped.bottom() + 1, field.top());
+    }
+
+    void statusAreaIsFramedByOneLoweredLine()
+    {
+        // One line on each side: the shadow colour along the top and the left,
+        // the highlight colour along the bottom and the right, and the face
+        // right inside it.
+        auto *bevel = part<TBevel>("Bevel1");
+        QCOMPARE(bevel->geometry(), QRect(8, 224, 313, 65));
+        const QImage frame = bevel->grab().toImage();
+        const QRgb shadow = bevel->palette().color(QPalette::Dark).rgb();
+        const QRgb highlight = bevel->palette().color(QPalette::Light).rgb();
+        const QRgb face = Form2->palette().color(QPalette::Window).rgb();
+        QVERIFY(shadow != highlight && shadow != face && highlight != face);
+        const int w = frame.width(), h = frame.height();
+        for (int x = 1; x < w - 1; ++x) {
+            QCOMPARE(frame.pixel(x, 0), shadow);
+            QCOMPARE(frame.pixel(x, h - 1), highlight);
+        }
+        for (int y = 1; y < h - 1; ++y) {
+            QCOMPARE(frame.pixel(0, y), shadow);
+            QCOMPARE(frame.pixel(w - 1, y), highlight);
+        }
+        for (int x = 2; x < w - 2; ++x) {
+            QCOMPARE(frame.pixel(x, 1), face);
+            QCOMPARE(frame.pixel(x, h - 2), face);
+        }
+        for (int y = 2; y < h - 2; ++y) {
+            QCOMPARE(frame.pixel(1, y), face);
+            QCOMPARE(frame.pixel(w - 2, y), face);
+        }
     }
 
     void readsAsADialogToAScreenReader()

@@ -19,8 +19,10 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QMessageBox>
+#include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace shell;
@@ -36,6 +38,69 @@ Picture picture(const char *file)
 }
 
 const QRgb Grey = qRgb(224, 223, 227);
+
+// Counts the showings of a window.
+class ShowCounter : public QObject
+{
+public:
+    ShowCounter(QWidget *window, int *count) : m_count(count) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    int *m_count;
+};
+
+// Runs an action once, the moment a window gets its input back.
+class OnEnabled : public QObject
+{
+public:
+    OnEnabled(QWidget *window, std::function<void()> action) : m_window(window), m_action(std::move(action))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::EnabledChange && m_window->isEnabled() && m_action) {
+            const auto action = std::move(m_action);
+            m_action = nullptr;
+            action();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    std::function<void()> m_action;
+};
+
+// Notes and closes every error report that appears.
+class ReportCloser : public QObject
+{
+public:
+    explicit ReportCloser(QStringList *reports) : m_reports(reports)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                *m_reports << box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        m_timer.start(20);
+    }
+
+private:
+    QStringList *m_reports;
+    QTimer m_timer;
+};
 
 } // namespace
 
@@ -98,6 +163,113 @@ private slots:
         QVERIFY(Form2->isEnabled());
         QVERIFY(part<TLabel>(Form2, "Label7")->isVisible());
         QVERIFY(!part<TLabel>(Form2, "Label8")->isVisible() && !part<TLabel>(Form2, "Label9")->isVisible());
+    }
+
+    void windowBeneathKeepsItsLook_data()
+    {
+        QTest::addColumn<QString>("beneath");
+        QTest::newRow("dial-up window under Fatal Error!") << "Form2";
+        QTest::newRow("warning under the second progress window") << "Form10";
+    }
+
+    void windowBeneathKeepsItsLook()
+    {
+        // A window beneath a modal one refuses input but looks exactly as it
+        // did while it was the one in use (its focus mark aside, which no
+        // inactive window shows; the focus is taken off for the comparison).
+        QFETCH(QString, beneath);
+        TForm *window = beneath == QLatin1String("Form2") ? static_cast<TForm *>(Form2) : Form10;
+        auto look = [window] {
+            if (QWidget *focused = window->focusWidget())
+                focused->clearFocus();
+            return window->grab().toImage();
+        };
+        QImage before, under;
+        bool disabled = false;
+        if (window == Form2) {
+            Steps once{{active(Form3), [] { Form3->Close(); }}};
+            QTest::mouseClick(part<TButton>(Form2, "Button3"), Qt::LeftButton);  // writes the status line
+            before = look();
+        }
+        Steps steps{
+            {active(Form3), [&] { QTest::keyClick(keyFocus(Form3), Qt::Key_Return); }},
+            {active(Form9), [&] { QTest::keyClick(keyFocus(Form9), Qt::Key_Return); }},
+            {active(Form10), [&] {
+                if (window == Form10)
+                    before = look();
+                QTest::mouseClick(part<TButton>(Form10, "Button1"), Qt::LeftButton);  // "Продолжить"
+            }},
+            {active(Form11), [&] {
+                under = window->grab().toImage();
+                disabled = !window->isEnabled();
+                Form11->Close();
+            }},
+        };
+        QTest::mouseClick(part<TButton>(Form2, "Button3"), Qt::LeftButton);
+        QVERIFY(disabled);
+        QCOMPARE(under.size(), before.size());
+        int apart = 0;
+        for (int y = 0; y < before.height(); ++y)
+            for (int x = 0; x < before.width(); ++x)
+                apart += before.pixel(x, y) != under.pixel(x, y);
+        QVERIFY2(apart == 0, qPrintable(QStringLiteral("%1 pixels changed").arg(apart)));
+    }
+
+    void inputBehindAClosingClickWaitsForTheWindowsItLeft_data()
+    {
+        // The window that gets its input back while a second click arrives:
+        // the click comes after the inner windows have gone but before the
+        // loops they uncovered have seen their own close marks.
+        QTest::addColumn<QString>("uncovered");
+        QTest::newRow("warning") << "Form10";
+        QTest::newRow("first progress window") << "Form9";
+        QTest::newRow("Fatal Error!") << "Form3";
+        QTest::newRow("dial-up window") << "Form2";
+    }
+
+    void inputBehindAClosingClickWaitsForTheWindowsItLeft()
+    {
+        if (onWayland())
+            QSKIP("no screen positions on Wayland");
+        QFETCH(QString, uncovered);
+        TForm *window = nullptr;
+        for (TForm *form : TApplication::forms())
+            if (form->objectName() == uncovered)
+                window = form;
+        QVERIFY(window);
+        int progressShown = 0;
+        ShowCounter counter(Form11, &progressShown);
+        QStringList reports;
+        ReportCloser closer(&reports);
+        auto *cancel = part<TButton>(Form11, "Button1");
+        // Over "Отмена" of the second progress window, where "Продолжить" of
+        // the warning and "Отмена" of the first progress window lie beneath.
+        const QPoint inCancel(cancel->width() / 2, cancel->height() - 4);
+        QPoint global;
+        QWidget *beneathPoint = nullptr;
+        OnEnabled second(window, [&] {
+            const QPoint local = window->mapFromGlobal(global);
+            beneathPoint = window->childAt(local);
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, local);
+        });
+        Steps steps{
+            {active(Form3), [&] { QTest::keyClick(keyFocus(Form3), Qt::Key_Return); }},
+            {active(Form9), [&] { QTest::keyClick(keyFocus(Form9), Qt::Key_Return); }},
+            {active(Form10), [&] { QTest::keyClick(keyFocus(Form10), Qt::Key_Return); }},
+            {active(Form11), [&] {
+                global = cancel->mapToGlobal(inCancel);
+                QTest::mouseClick(Form11->windowHandle(), Qt::LeftButton, {}, cancel->mapTo(Form11, inCancel));
+            }},
+        };
+        QTest::mouseClick(part<TButton>(Form2, "Button3"), Qt::LeftButton);
+        if (window == Form10)
+            QCOMPARE(beneathPoint, part<TButton>(Form10, "Button1"));  // the fixture shows the fault
+        if (window == Form9)
+            QCOMPARE(beneathPoint, part<TButton>(Form9, "Button1"));
+        QCOMPARE(progressShown, 1);
+        QCOMPARE(reports, QStringList());
+        QTRY_COMPARE(onScreen(), QStringList({"Form2"}));
+        QVERIFY(part<TLabel>(Form2, "Label7")->isVisible());
     }
 
     void secondProgressWindowLiesOverTheFirst()

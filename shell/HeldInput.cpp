@@ -1,0 +1,167 @@
+#include "HeldInput.h"
+
+#include "Application.h"
+#include "Form.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+namespace shell {
+
+namespace {
+
+const QEvent::Type ReleaseRequest = QEvent::Type(QEvent::User + 3);
+
+bool isInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isProgramWindow(const QObject *object)
+{
+    if (!object->isWindowType())
+        return false;
+    for (const TForm *form : TApplication::forms())
+        if (form->windowHandle() == object)
+            return true;
+    return false;
+}
+
+// The program's window whose client area is under a point of the screen
+// now, if no other of its windows or their frames covers the point.
+QWindow *windowAt(const QPoint &global)
+{
+    for (TForm *form : TApplication::stacking()) {
+        if (!form->frameGeometry().contains(global))
+            continue;
+        return form->geometry().contains(global) ? form->windowHandle() : nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+HeldInput::HeldInput() = default;
+HeldInput::~HeldInput() = default;
+
+bool HeldInput::mustWait()
+{
+    if (TApplication::terminated())
+        return true;
+    TForm *top = TApplication::topWindow();
+    return top && top->closePending();
+}
+
+bool HeldInput::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!isInput(event->type()) || event == m_delivering || !isProgramWindow(watched))
+        return false;
+    if (m_held.empty() && !mustWait())
+        return false;
+    if (TApplication::terminated())
+        return true;
+    m_held.push_back({static_cast<QWindow *>(watched), std::unique_ptr<QEvent>(event->clone())});
+    if (!mustWait())
+        scheduleRelease();
+    return true;
+}
+
+void HeldInput::windowsChanged()
+{
+    scheduleRelease();
+}
+
+void HeldInput::scheduleRelease()
+{
+    if (m_releaseQueued || m_held.empty())
+        return;
+    m_releaseQueued = true;
+    QCoreApplication::postEvent(this, new QEvent(ReleaseRequest));
+}
+
+bool HeldInput::event(QEvent *event)
+{
+    if (event->type() != ReleaseRequest)
+        return QObject::event(event);
+    m_releaseQueued = false;
+    releaseOne();
+    return true;
+}
+
+void HeldInput::releaseOne()
+{
+    if (TApplication::terminated()) {
+        m_held.clear();
+        return;
+    }
+    // A loop that has yet to see its mark asks again once it has.
+    if (m_held.empty() || mustWait())
+        return;
+    const Held held = std::move(m_held.front());
+    m_held.pop_front();
+    // Asked for before delivering: the event may start a handler that opens
+    // a modal window, whose loop then gives out the rest.
+    scheduleRelease();
+    deliver(held);
+}
+
+void HeldInput::deliver(const Held &held)
+{
+    const QEvent *outer = m_delivering;
+    auto send = [&](QWindow *target, QEvent *event) {
+        m_delivering = event;
+        QCoreApplication::sendEvent(target, event);
+        m_delivering = outer;
+    };
+    QEvent *event = held.event.get();
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu:
+        if (TForm *top = TApplication::topWindow(); top && top->isVisible() && top->windowHandle())
+            send(top->windowHandle(), event);
+        return;
+    case QEvent::Wheel: {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        QWindow *target = windowAt(wheel->globalPosition().toPoint());
+        if (!target)
+            return;
+        const QPointF local = target->mapFromGlobal(wheel->globalPosition());
+        QWheelEvent moved(local, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(),
+                          wheel->modifiers(), wheel->phase(), wheel->inverted(), wheel->source(),
+                          wheel->pointingDevice());
+        moved.setTimestamp(wheel->timestamp());
+        send(target, &moved);
+        return;
+    }
+    default: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        QWindow *target = windowAt(mouse->globalPosition().toPoint());
+        if (!target)
+            return;
+        const QPointF local = target->mapFromGlobal(mouse->globalPosition());
+        QMouseEvent moved(mouse->type(), local, local, mouse->globalPosition(), mouse->button(), mouse->buttons(),
+                          mouse->modifiers(), mouse->pointingDevice());
+        moved.setTimestamp(mouse->timestamp());
+        send(target, &moved);
+        return;
+    }
+    }
+}
+
+} // namespace shell
