@@ -5,6 +5,7 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -44,12 +45,17 @@ bool isProgramWindow(const QObject *object)
 
 // The program's window whose client area is under a point of the screen
 // now, if no other of its windows or their frames covers the point.
-QWindow *windowAt(const QPoint &global)
+QWindow *windowAt(QWindow *sentTo, const QPointF &global)
 {
+    // FIXME: a Wayland client is not told where its windows are, so the
+    // window beneath a point cannot be found; input there goes to the window
+    // it was sent to while that is on screen, and is dropped otherwise.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return sentTo && sentTo->isVisible() ? sentTo : nullptr;
     for (TForm *form : TApplication::stacking()) {
-        if (!form->frameGeometry().contains(global))
+        if (!form->frameGeometry().contains(global.toPoint()))
             continue;
-        return form->geometry().contains(global) ? form->windowHandle() : nullptr;
+        return form->geometry().contains(global.toPoint()) ? form->windowHandle() : nullptr;
     }
     return nullptr;
 }
@@ -71,11 +77,18 @@ bool HeldInput::eventFilter(QObject *watched, QEvent *event)
 {
     if (!isInput(event->type()) || event == m_delivering || !isProgramWindow(watched))
         return false;
-    if (m_held.empty() && !mustWait())
-        return false;
+    auto *window = static_cast<QWindow *>(watched);
+    if (m_held.empty() && !mustWait()) {
+        if (window->isVisible())
+            return false;
+        // The display server sent it while the window was still on screen;
+        // it goes where it would go now.
+        deliver(window, event);
+        return true;
+    }
     if (TApplication::terminated())
         return true;
-    m_held.push_back({static_cast<QWindow *>(watched), std::unique_ptr<QEvent>(event->clone())});
+    m_held.push_back({window, std::unique_ptr<QEvent>(event->clone())});
     if (!mustWait())
         scheduleRelease();
     return true;
@@ -117,10 +130,10 @@ void HeldInput::releaseOne()
     // Asked for before delivering: the event may start a handler that opens
     // a modal window, whose loop then gives out the rest.
     scheduleRelease();
-    deliver(held);
+    deliver(held.window, held.event.get());
 }
 
-void HeldInput::deliver(const Held &held)
+void HeldInput::deliver(QWindow *window, QEvent *event)
 {
     const QEvent *outer = m_delivering;
     auto send = [&](QWindow *target, QEvent *event) {
@@ -128,7 +141,6 @@ void HeldInput::deliver(const Held &held)
         QCoreApplication::sendEvent(target, event);
         m_delivering = outer;
     };
-    QEvent *event = held.event.get();
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
@@ -138,7 +150,7 @@ void HeldInput::deliver(const Held &held)
         return;
     case QEvent::Wheel: {
         const auto *wheel = static_cast<QWheelEvent *>(event);
-        QWindow *target = windowAt(wheel->globalPosition().toPoint());
+        QWindow *target = windowAt(window, wheel->globalPosition());
         if (!target)
             return;
         const QPointF local = target->mapFromGlobal(wheel->globalPosition());
@@ -151,7 +163,7 @@ void HeldInput::deliver(const Held &held)
     }
     default: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        QWindow *target = windowAt(mouse->globalPosition().toPoint());
+        QWindow *target = windowAt(window, mouse->globalPosition());
         if (!target)
             return;
         const QPointF local = target->mapFromGlobal(mouse->globalPosition());

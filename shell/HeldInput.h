@@ -43,7 +43,7 @@ private:
     static bool mustWait();
     void scheduleRelease();
     void releaseOne();
-    void deliver(const Held &held);
+    void deliver(QWindow *window, QEvent *event);
 
     std::deque<Held> m_held;
     const QEvent *m_delivering = nullptr;  // an event given out again passes the filter

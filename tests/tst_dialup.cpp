@@ -242,6 +242,67 @@ private slots:
         QTRY_VERIFY(!QApplication::activePopupWidget());
     }
 
+    void clickRightAfterAModalWindowCloses_data()
+    {
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<bool>("whereItWas");
+        QTest::addColumn<bool>("right");
+        QTest::newRow("right-click beside it") << "background" << false << true;
+        QTest::newRow("right-click where it was") << "background" << true << true;
+        QTest::newRow("left click where it was") << "Button2" << true << false;
+    }
+
+    void clickRightAfterAModalWindowCloses()
+    {
+        // Enter closes "Неумный, да?", and a click follows at once, before
+        // the window's loop has seen its close mark: the display server sent
+        // it to the dial-up window, still disabled then, or to the closing
+        // window where it lay over the dial-up window. Either way the click
+        // waits and takes effect on the dial-up window.
+        if (onWayland())
+            QSKIP("no screen positions on Wayland");
+        QFETCH(QString, at);
+        QFETCH(bool, whereItWas);
+        QFETCH(bool, right);
+        Steps close{{active(Form3), [] { Form3->Close(); }}};
+        part<TButton>("Button3")->click();  // "Зайти к провайдеру!" writes one status line...
+        auto *menu = part<TPopupMenu>("PopupMenu1");
+        bool clickedWhileClosing = false;
+        bool pointFound = false;
+        Steps steps{{active(Form8), [&] {
+            // ...and a point of the dial-up window that the closing window
+            // covers, or one beside it.
+            QPoint point = at == QLatin1String("Button2") ? part<TButton>("Button2")->geometry().center() : QPoint(240, 30);
+            const QRect covered(Form2->mapFromGlobal(Form8->geometry().topLeft()), Form8->size());
+            if (whereItWas && at == QLatin1String("background")) {
+                for (int y = covered.top(); y < covered.bottom() && !pointFound; ++y)
+                    for (int x = covered.left(); x < covered.right() && !pointFound; ++x)
+                        if (Form2->rect().contains(QPoint(x, y)) && !Form2->childAt(QPoint(x, y)))
+                            point = QPoint(x, y), pointFound = true;
+            } else {
+                pointFound = covered.contains(point) == whereItWas;
+            }
+            if (!pointFound) {
+                Form8->Close();
+                return;
+            }
+            const QPoint global = Form2->mapToGlobal(point);
+            QTest::keyClick(Form8->windowHandle(), Qt::Key_Return);  // "ОК"
+            clickedWhileClosing = Form8->closePending();
+            QWindow *sentTo = whereItWas ? Form8->windowHandle() : Form2->windowHandle();
+            QTest::mouseClick(sentTo, right ? Qt::RightButton : Qt::LeftButton, {}, sentTo->mapFromGlobal(global));
+        }}};
+        part<TMenuItem>("N5")->trigger();
+        QVERIFY(pointFound);
+        QVERIFY(clickedWhileClosing);
+        if (right) {
+            QTRY_VERIFY(menu->isVisible());
+            menu->hide();
+        } else {
+            QTRY_COMPARE(shownStatus(), QStringList({Adsl1, Adsl2}));
+        }
+    }
+
     void labelsFitAndDoNotOverlap()
     {
         // Measured widths of the texts in the window's face; the face must
