@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -61,6 +62,18 @@ public:
                             const QWidget *widget) const override
     {
         drawInUse(option, widget, [&] { QProxyStyle::drawComplexControl(control, option, painter, widget); });
+    }
+
+    // In a window that reads right to left, texts the style draws keep
+    // their place and alignment but read right to left.
+    void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette, bool enabled,
+                      const QString &text, QPalette::ColorRole textRole) const override
+    {
+        const auto *widget = dynamic_cast<const QWidget *>(painter->device());
+        const auto *form = widget ? qobject_cast<const TForm *>(widget->window()) : nullptr;
+        if (form && form->readsRightToLeftText())
+            flags = (flags & ~Qt::TextForceLeftToRight) | Qt::TextForceRightToLeft | Qt::AlignAbsolute;
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
     }
 
 private:

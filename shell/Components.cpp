@@ -204,6 +204,13 @@ void TFilterComboBox::showPopup()
     list->move(place.topLeft());
 }
 
+void TFilterComboBox::readRightToLeft()
+{
+    view()->setLayoutDirection(Qt::RightToLeft);
+    for (int i = 0; i < count(); ++i)
+        setItemData(i, int(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter), Qt::TextAlignmentRole);
+}
+
 void TFilterComboBox::setFilter(const QString &filter)
 {
     clear();

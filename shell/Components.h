@@ -88,6 +88,8 @@ public:
     explicit TFilterComboBox(QWidget *parent);
     void setFilter(const QString &filter);
     void showPopup() override;
+    // The entries of the drop-down read right to left, still aligned left.
+    void readRightToLeft();
 };
 
 struct FilterEntry

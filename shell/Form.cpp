@@ -62,6 +62,8 @@ TForm::TForm(const QString &resource, const HandlerTable &handlers, const std::o
     setFixedSize(m_clientSize);
     setAttribute(Qt::WA_AlwaysShowToolTips);
     keepLookWhenDisabled();
+    if (readsRightToLeft(m_biDiMode, QLocale::system()))
+        readRightToLeft();
     TApplication::registerForm(this);
 }
 
@@ -208,6 +210,24 @@ void TForm::placeForFirstShow()
     winId();
     const QMargins frame = m_borderStyle == BorderStyle::None ? QMargins() : predictFrameMargins(this);
     setGeometry(QRect(centredClientPosition(screen->geometry(), m_clientSize, frame), m_clientSize));
+}
+
+void TForm::readRightToLeft()
+{
+    // The texts read right to left, and nothing else changes: every
+    // component keeps its place, its sides and its left alignment. Labels,
+    // buttons, check boxes and the list's own text are drawn by the style,
+    // which asks the window; a field and the drop-down lay out their text
+    // themselves. The title starts with a right-to-left mark, so the window
+    // manager reads it that way too.
+    m_rightToLeftReading = true;
+    setWindowTitle(QChar(0x200F) + windowTitle());
+    for (TEdit *edit : findChildren<TEdit *>()) {
+        edit->setLayoutDirection(Qt::RightToLeft);
+        edit->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    }
+    for (TFilterComboBox *list : findChildren<TFilterComboBox *>())
+        list->readRightToLeft();
 }
 
 void TForm::keepLookWhenDisabled()

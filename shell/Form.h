@@ -85,6 +85,8 @@ public:
     }
 
     static bool readsRightToLeft(BiDiMode mode, const QLocale &locale);
+    // The texts of the window and its components read right to left.
+    bool readsRightToLeftText() const { return m_rightToLeftReading; }
 
 protected:
     // Builds the window from its description: the resource's own text, or
@@ -101,6 +103,7 @@ private:
     void placeForFirstShow();
     void hideAndRelease();
     void keepLookWhenDisabled();
+    void readRightToLeft();
     QWidget *focusTarget() const;
 
     QString m_resource;
@@ -109,6 +112,8 @@ private:
     BorderStyle m_borderStyle = BorderStyle::Dialog;
     bool m_closeBox = false;
     bool m_screenCenter = false;
+    BiDiMode m_biDiMode = BiDiMode::LeftToRight;
+    bool m_rightToLeftReading = false;
     bool m_placed = false;
     bool m_modal = false;
     bool m_closeRequested = false;

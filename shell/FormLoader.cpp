@@ -201,9 +201,7 @@ private:
                                   QStringLiteral("bdLeftToRight"))
                       == QLatin1String("bdRightToLeftNoAlign");
         r.boolean(QStringLiteral("ParentBiDiMode"), true);
-        if (TForm::readsRightToLeft(rtl ? TForm::BiDiMode::RightToLeftNoAlign : TForm::BiDiMode::LeftToRight,
-                                    QLocale::system()))
-            m_form->setLayoutDirection(Qt::RightToLeft);
+        m_form->m_biDiMode = rtl ? TForm::BiDiMode::RightToLeftNoAlign : TForm::BiDiMode::LeftToRight;
         m_form->setFont(readFont(r, defaultFont()));
         if (const Setting *menu = r.reference(QStringLiteral("PopupMenu")))
             m_references.push_back({m_res, menu, m_root.name + QStringLiteral(".PopupMenu"), m_form});

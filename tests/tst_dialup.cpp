@@ -438,6 +438,68 @@ private slots:
         QCOMPARE(Form2->layoutDirection(), Qt::LeftToRight);  // the tests run in a left-to-right locale
     }
 
+    void readsRightToLeftWithoutMirroring()
+    {
+        // In a right-to-left locale the window's texts read right to left;
+        // nothing is mirrored. Each component draws exactly as the same kind
+        // of component in a left-to-right window showing its text in the
+        // order a right-to-left reading puts it: the neutral characters at
+        // either end of a line of Cyrillic or Latin words move to the other
+        // end.
+        if (QLocale::system().textDirection() != Qt::RightToLeft)
+            QSKIP("for a right-to-left locale: the test tst_dialup_right_to_left");
+        QCOMPARE(Form2->layoutDirection(), Qt::LeftToRight);
+        QVERIFY(Form2->windowTitle().endsWith(Title + QStringLiteral("...")));
+        const QList<QPair<QString, QString>> seen = {
+            {"Label5", ": Login"},
+            {"Label6", ": Адрес сайта"},
+            {"CheckBox1", "Создать свой сайт в интернете"},
+            {"CheckBox2", "!Не закачивать вирусы"},
+            {"Button3", "!Зайти к провайдеру"},
+            {"FilterComboBox1", "Выбери из: .net ,www ,http:// ,LAN|| net.||www||//:http||LAN|"},
+        };
+        QString components;
+        for (const auto &[name, text] : seen) {
+            auto *original = Form2->findChild<QWidget *>(name);
+            QVERIFY(original);
+            const QString kind = QString::fromLatin1(original->metaObject()->className()).mid(7);
+            components += QStringLiteral("  object %1: %2\n    Left = %3\n    Top = %4\n    Width = %5\n    Height = %6\n"
+                                         "    %7 = \"%8\"\n  end\n")
+                              .arg(name, kind).arg(original->x()).arg(original->y()).arg(original->width())
+                              .arg(original->height())
+                              .arg(kind == QLatin1String("TFilterComboBox") ? "Filter" : "Caption", text);
+        }
+        Fixture reference(QStringLiteral("TREFERENCE"),
+                          QStringLiteral("object Reference: TReference\n  ClientWidth = 325\n  ClientHeight = 295\n%1end\n")
+                              .arg(components));
+        QVERIFY(!reference.readsRightToLeftText());
+        for (const char *name : {"CheckBox1", "CheckBox2"})
+            reference.findChild<TCheckBox *>(QLatin1String(name))->setChecked(part<TCheckBox>(name)->isChecked());
+        if (QWidget *focused = Form2->focusWidget())
+            focused->clearFocus();
+        for (const auto &[name, text] : seen) {
+            const QImage drawn = Form2->findChild<QWidget *>(name)->grab().toImage();
+            const QImage expected = reference.findChild<QWidget *>(name)->grab().toImage();
+            QVERIFY2(drawn == expected, qPrintable(name));
+        }
+
+        // The drop-down's entries read right to left and stay on the left.
+        auto *list = part<TFilterComboBox>("FilterComboBox1");
+        auto *referenceList = reference.findChild<TFilterComboBox *>(QStringLiteral("FilterComboBox1"));
+        reference.showPlaced();
+        QVERIFY(QTest::qWaitForWindowExposed(&reference));
+        QImage entries[2];
+        int i = 0;
+        for (TFilterComboBox *combo : {list, referenceList}) {
+            combo->showPopup();
+            QTRY_VERIFY(combo->view()->isVisible());
+            entries[i++] = combo->view()->viewport()->grab().toImage();
+            combo->hidePopup();
+        }
+        reference.hide();
+        QVERIFY(entries[0] == entries[1]);
+    }
+
     void closeBoxEndsTheProgram()
     {
         QCloseEvent close;
