@@ -11,6 +11,8 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPalette>
@@ -275,6 +277,29 @@ void TForm::contextMenuEvent(QContextMenuEvent *event)
         return;
     }
     event->ignore();
+}
+
+void TForm::keyPressEvent(QKeyEvent *event)
+{
+    // The menu key and Shift+F10 open the window's menu at the focused
+    // component, or a field's own menu in a field. The keys reach the
+    // window when the focused component has no use for them; beneath a
+    // modal window they reach nothing.
+    const bool menuKey = event->key() == Qt::Key_Menu
+                      || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (!menuKey) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    QWidget *at = focusWidget() ? focusWidget() : this;
+    const QPoint centre = at->rect().center();
+    if (auto *field = qobject_cast<QLineEdit *>(at)) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, centre, field->mapToGlobal(centre));
+        QCoreApplication::sendEvent(field, &menu);
+    } else if (m_popupMenu) {
+        m_popupMenu->popup(at->mapToGlobal(centre));
+    }
 }
 
 bool TForm::event(QEvent *event)

@@ -303,6 +303,52 @@ private slots:
         }
     }
 
+    void menuKeysOpenTheMenuAtTheFocus_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("fieldMenu");
+        QTest::newRow("menu key on a button") << "Button3" << int(Qt::Key_Menu) << int(Qt::NoModifier) << false;
+        QTest::newRow("Shift+F10 on the list") << "FilterComboBox1" << int(Qt::Key_F10) << int(Qt::ShiftModifier) << false;
+        QTest::newRow("menu key on a check box") << "CheckBox1" << int(Qt::Key_Menu) << int(Qt::NoModifier) << false;
+        QTest::newRow("Shift+F10 in a field") << "Edit1" << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true;
+        QTest::newRow("menu key in a field") << "Edit2" << int(Qt::Key_Menu) << int(Qt::NoModifier) << true;
+    }
+
+    void menuKeysOpenTheMenuAtTheFocus()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, fieldMenu);
+        auto *focused = Form2->findChild<QWidget *>(focus);
+        QVERIFY(focused);
+        auto *menu = part<TPopupMenu>("PopupMenu1");
+        // Beneath a modal window the keys open nothing.
+        bool openedBeneath = true;
+        Steps steps{{shown(Form8), [&] {
+            QTest::keyClick(focused, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            openedBeneath = QApplication::activePopupWidget() != nullptr;
+            Form8->Close();
+        }}};
+        focused->setFocus();
+        part<TMenuItem>("N5")->trigger();
+        QVERIFY(!openedBeneath);
+
+        focused->setFocus();
+        QTest::keyClick(focused, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QWidget *popup = QApplication::activePopupWidget();
+        QCOMPARE(popup == menu, !fieldMenu);
+        if (!fieldMenu)
+            QCOMPARE(menu->pos(), focused->mapToGlobal(focused->rect().center()));
+        else
+            QVERIFY(popup->actions().size() > 3);  // the field's own edit menu
+        popup->close();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+
     void labelsFitAndDoNotOverlap()
     {
         // Measured widths of the texts in the window's face; the face must
