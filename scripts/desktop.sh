@@ -180,6 +180,18 @@ screenshot() {
     import -window "$1" -frame "$SCREENSHOTS/$2.png"
 }
 
+# With SCREENSHOTS set, saves a picture of the screen where a window and its
+# frame lie, with whatever lies over it.
+screenshot_area() {
+    [[ -n ${SCREENSHOTS:-} ]] || return 0
+    sleep 0.3
+    local x y w h left right top bottom
+    read -r x y w h < <(client_geometry "$1")
+    read -r left right top bottom < <(frame_extents "$1")
+    import -window root -crop "$((w + left + right))x$((h + top + bottom))+$((x - left))+$((y - top))" +repage \
+        "$SCREENSHOTS/$2.png"
+}
+
 # Opens the dial-up window's context menu over its background and chooses the
 # entry that many steps down.
 choose_menu_entry() {

@@ -9,6 +9,7 @@ start_program "$program"
 click_at "$MAIN" 260 204   # "Зайти к провайдеру!"
 fatal=$(wait_window "Fatal Error!")
 screenshot "$fatal" fatal-error
+screenshot_area "$MAIN" fatal-error-over-dialup
 
 # The dial-up window beneath takes nothing: a click on its title bar leaves
 # "Fatal Error!" on top and active, and its close box does not end the program.
