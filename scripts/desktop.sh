@@ -64,9 +64,10 @@ stop_weston() {
     rm -rf "$XDG_RUNTIME_DIR"
 }
 
-# Starts the program and waits for its main window; sets PROGRAM_PID and MAIN.
+# Starts the program (the command given, which execs it) and waits for its
+# main window; sets PROGRAM_PID and MAIN.
 start_program() {
-    "$1" &
+    "$@" &
     PROGRAM_PID=$!
     MAIN=$(timeout 20 xdotool search --sync --onlyvisible --pid "$PROGRAM_PID" --name 'Заход к провайдеру' | head -n1) \
         || fail "the dial-up window did not appear"
