@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "Description.h"
+#include "Desktop.h"
 #include "Fonts.h"
 
 #include "WindowSet.h"
@@ -20,13 +21,16 @@ const char ApplicationTitle[] = "\xC7\xE0\xF5\xEE\xE4 \xEA \xEF\xF0\xEE\xE2\xE0\
 int main(int argc, char *argv[])
 {
     shell::readFontConfigurationAhead();
+    shell::watchPlatformStart(argc, argv);
     QApplication qt(argc, argv);
+    shell::platformStarted();
 #ifdef ZAKHOD_PROBE
     installProbe();  // only in the benchmark's variant, zakhod_probe
 #endif
     QApplication::setApplicationName(QStringLiteral("zakhod"));
     QApplication::setDesktopFileName(QStringLiteral("zakhod"));
     shell::TApplication application;
+    shell::endOnSignals();
     try {
         shell::Application->Initialize();
         shell::Application->Title = shell::fromCp1251(ApplicationTitle);

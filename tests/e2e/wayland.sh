@@ -3,6 +3,10 @@
 #   wayland.sh --qtest TEST      runs an in-process QtTest program there;
 #   wayland.sh --program ZAKHOD  walks the real program through the line
 #                                fault and the switch-off error to its end.
+#   wayland.sh --end-by=SIGNAL ZAKHOD   opens the chain, then sends SIGNAL:
+#                                the windows go innermost first, status 0.
+#   wayland.sh --end-by=compositor ZAKHOD   kills weston under the chain:
+#                                status 1, promptly, killed by nothing.
 # Headless weston has no seat, so nothing can click or type into a client
 # from outside, and it never activates a window: the QtTest programs send
 # their own input and skip what only the compositor decides (where windows
@@ -24,7 +28,7 @@ if [[ $mode == --qtest ]]; then
     QT_IM_MODULE=none QT_ACCESSIBILITY=1 QTEST_FUNCTION_TIMEOUT=60000 "$program"
     exit
 fi
-[[ $mode == --program ]] || fail "unknown mode $mode"
+[[ $mode == --program || $mode == --end-by=* ]] || fail "unknown mode $mode"
 
 start_weston --logger-scopes=log,proto
 
@@ -41,7 +45,10 @@ gdbus call --session -d org.a11y.Bus -o /org/a11y/bus -m org.freedesktop.DBus.Pr
 A11Y=$(gdbus call --session -d org.a11y.Bus -o /org/a11y/bus -m org.a11y.Bus.GetAddress | sed "s/^('//; s/',)\$//")
 
 errors=$XDG_RUNTIME_DIR/stderr
-"$program" 2>"$errors" &
+# As a user's program starts: no signal ignored (a script's background job
+# would have SIGINT ignored), and no core file should anything fail.
+ulimit -c 0
+env --default-signal "$program" 2>"$errors" &
 PROGRAM_PID=$!
 
 # Requests and events of the program's own connection, once it has named itself.
@@ -130,6 +137,39 @@ press "$progress" "Отмена"
 wait_windows "$dialup|Fatal Error!|$progress|Error!"
 press "Error!" "Продолжить"
 wait_windows "$dialup|Fatal Error!|$progress|Error!|$progress"
+
+# The titles of the windows the program took off the compositor, in order.
+taken_off() {
+    protocol | awk '
+        match($0, /^rq xdg_surface@[0-9]+\.get_toplevel\(new id xdg_toplevel@[0-9]+\)/) {
+            id = $0; sub(/.*new id /, "", id); sub(/\).*/, "", id); title[id] = ""; next }
+        /^rq xdg_toplevel@[0-9]+\.set_title\(/ {
+            id = $0; sub(/^rq /, "", id); sub(/\..*/, "", id)
+            t = $0; sub(/^[^"]*"/, "", t); sub(/"\)$/, "", t); title[id] = t; next }
+        /^rq xdg_toplevel@[0-9]+\.destroy\(\)/ {
+            id = $0; sub(/^rq /, "", id); sub(/\..*/, "", id); print title[id] }' | paste -sd'|'
+}
+if [[ $mode == --end-by=compositor ]]; then
+    kill -KILL "$WESTON_PID"
+    started=$(date +%s%N)
+    wait_exit
+    elapsed=$(( ($(date +%s%N) - started) / 1000000 ))
+    [[ $EXIT_STATUS == 1 ]] || fail "compositor lost: exit status $EXIT_STATUS"
+    (( elapsed < 2000 )) || fail "compositor lost: the program took $elapsed ms to end"
+    echo "ok: weston killed under five windows: status 1 after $elapsed ms"
+    exit 0
+elif [[ $mode == --end-by=* ]]; then
+    signal=${mode#--end-by=}
+    kill -"$signal" "$PROGRAM_PID"
+    wait_exit
+    [[ $EXIT_STATUS == 0 ]] || fail "$signal: exit status $EXIT_STATUS"
+    order=$(taken_off)
+    [[ $order == "$progress|Error!|$progress|Fatal Error!|$dialup" || $order == "$progress|Error!|$progress|Fatal Error!" ]] \
+        || fail "$signal: the windows went as '$order'"
+    echo "ok: $signal with five windows open: taken off innermost first ('$order'), status 0"
+    exit 0
+fi
+
 press "$progress" "Отмена"
 wait_windows "$dialup"
 echo "ok: the line fault and the reinstall chain open on the compositor, and one Отмена closes all four"
