@@ -25,6 +25,11 @@ if [[ $tests == 1 ]]; then
               weston dbus-daemon at-spi2-core libglib2.0-bin)
 fi
 
+if [[ $sanitize == 1 ]]; then
+    # The sanitizer build is made by clang, which brings libFuzzer for the fuzz tests.
+    packages+=(clang libclang-rt-14-dev)
+fi
+
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
@@ -40,6 +45,6 @@ if [[ ${#missing[@]} -gt 0 ]]; then
 fi
 
 flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-[[ $sanitize == 1 ]] && flags+=(-DZAKHOD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+[[ $sanitize == 1 ]] && flags+=(-DZAKHOD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++)
 cmake -S . -B "$build_dir" "${flags[@]}" > /dev/null
 cmake --build "$build_dir" -j"$(nproc)"
