@@ -3,6 +3,9 @@
 # the program under test, and a few checks as a user would make them.
 # Source it; it defines start_desktop, start_program and the helpers.
 set -euo pipefail
+# The waits below last a few seconds; a program run under a slow tool (such
+# as valgrind) gets PATIENCE times as long.
+PATIENCE=${PATIENCE:-1}
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -111,7 +114,7 @@ dark_pixels() {
 # Presses a key as a user would, once the window has the keyboard.
 press_key() {
     local window=$1 key=$2
-    for _ in $(seq 100); do
+    for _ in $(seq $((100 * PATIENCE))); do
         [[ $(xdotool getactivewindow 2>/dev/null) == "$window" ]] && break
         sleep 0.05
     done
@@ -123,13 +126,13 @@ press_key() {
 # Runs a check until it holds, for up to two seconds: a window uncovered a
 # moment ago may not have been painted again yet.
 retry() {
-    for _ in $(seq 40); do "$@" && return 0; sleep 0.05; done
+    for _ in $(seq $((40 * PATIENCE))); do "$@" && return 0; sleep 0.05; done
     return 1
 }
 
 # Waits for the program to end; sets EXIT_STATUS.
 wait_exit() {
-    for _ in $(seq 200); do kill -0 "$PROGRAM_PID" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq $((200 * PATIENCE))); do kill -0 "$PROGRAM_PID" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$PROGRAM_PID" 2>/dev/null && fail "the program did not end"
     EXIT_STATUS=0
     wait "$PROGRAM_PID" || EXIT_STATUS=$?
@@ -148,7 +151,7 @@ windows_titled() {
 # Waits until a window of the program with exactly this title is mapped; prints its id.
 wait_window() {
     local found
-    for _ in $(seq 100); do
+    for _ in $(seq $((100 * PATIENCE))); do
         found=$(windows_titled "$1" | tail -n1)
         [[ -n $found ]] && { echo "$found"; return 0; }
         sleep 0.05
@@ -158,7 +161,7 @@ wait_window() {
 
 # Waits until the program has exactly this many windows mapped.
 wait_mapped_count() {
-    for _ in $(seq 100); do
+    for _ in $(seq $((100 * PATIENCE))); do
         [[ $(mapped_windows | grep -c .) == "$1" ]] && return 0
         sleep 0.05
     done
