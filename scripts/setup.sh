@@ -22,7 +22,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n qt
           dpkg-dev file)  # cpack -G DEB works out the package's dependencies with these two
 if [[ $tests == 1 ]]; then
     packages+=(binutils-mingw-w64-i686 desktop-file-utils appstream libxml2-utils hyperfine valgrind time
-              weston dbus-daemon at-spi2-core libglib2.0-bin)
+              weston dbus-daemon at-spi2-core libglib2.0-bin strace)
 fi
 
 if [[ $sanitize == 1 ]]; then

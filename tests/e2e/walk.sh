@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Opens every window of the program once, as a user would, on Xvfb under
+# openbox: the line fault and the reinstall chain to its end, the switch-off
+# error and its close box, the window of each menu entry, then "Выход" and
+# its "ОК", which end the program. The command may run the program under a
+# tool (valgrind, strace); the walk ends with the command's exit status.
+# Usage: walk.sh COMMAND...
+source "$(dirname "$0")/../../scripts/desktop.sh"
+[[ $# -gt 0 ]] || fail "usage: walk.sh COMMAND..."
+start_desktop
+"$@" &
+launcher=$!
+MAIN=$(timeout $((20 * PATIENCE)) xdotool search --sync --onlyvisible --name 'Заход к провайдеру' | head -n1) \
+    || fail "the dial-up window did not appear"
+# The program itself may be a child of the tool; the window names it.
+PROGRAM_PID=$(xdotool getwindowpid "$MAIN")
+wait_window "Заход к провайдеру в сети..." >/dev/null
+progress="Переустановка Windows"
+
+click_at "$MAIN" 260 204   # "Зайти к провайдеру!"
+fatal=$(wait_window "Fatal Error!")
+press_key "$fatal" Return   # "Переустановить"
+first=$(wait_window "$progress")
+press_key "$first" Return   # "Отмена"
+warning=$(wait_window "Error!")
+press_key "$warning" Return   # "Продолжить"
+wait_mapped_count 5
+second=$(windows_titled "$progress" | grep -vx "$first")
+click_at "$second" 101 84   # "Отмена" of the second progress window
+wait_mapped_count 1
+echo "walked: the line fault and the reinstall chain"
+
+close_box() {
+    local x y w h left right top bottom
+    read -r left right top bottom < <(frame_extents "$1")
+    read -r x y w h < <(client_geometry "$1")
+    xdotool mousemove "$((x + w + right - 9))" "$((y - top / 2 - 1))" click 1
+}
+click_at "$MAIN" 52 204   # "Выключить"
+close_box "$(wait_window "Error!")"
+wait_mapped_count 1
+echo "walked: the switch-off error and its close box"
+
+# The menu is a window of its own; the keys wait for it.
+menu_entry() {
+    click_at_button "$MAIN" 300 140 3
+    wait_mapped_count 2
+    for _ in $(seq "$1"); do xdotool key Down; done
+    xdotool key Return
+}
+menu_entry 1   # "Если ты поверил..."
+picture=$(wait_window "LAMER!!!")
+click_at_button "$picture" 200 300 3
+wait_mapped_count 3
+xdotool key Down Return
+wait_mapped_count 1
+menu_entry 2   # "Кто придумал эту хрень?!"
+press_key "$(wait_window "Эту хрень придумал - Я!!!")" Return
+press_key "$(wait_window "LAMER!!!")" Return
+wait_mapped_count 1
+menu_entry 3   # "Так что это не работает?"
+press_key "$(wait_window "Неумный, да?")" Return
+wait_mapped_count 1
+echo "walked: the window of each menu entry"
+
+menu_entry 4   # "Выход"
+click_at "$(wait_window "Error!")" 125 108   # "ОК"
+PROGRAM_PID=$launcher
+wait_exit
+echo "walked: Выход and ОК; the command ended with status $EXIT_STATUS"
+exit "$EXIT_STATUS"
