@@ -139,6 +139,19 @@ wait_exit() {
     PROGRAM_PID=
 }
 
+# Kills the display server (its pid is $1) under the program: the program
+# must end within two seconds with status 1, killed by nothing. Sets ELAPSED
+# to the milliseconds it took.
+kill_display_under_program() {
+    kill -KILL "$1"
+    local started
+    started=$(date +%s%N)
+    wait_exit
+    ELAPSED=$(( ($(date +%s%N) - started) / 1000000 ))
+    [[ $EXIT_STATUS == 1 ]] || fail "display lost: exit status $EXIT_STATUS"
+    (( ELAPSED < 2000 )) || fail "display lost: the program took $ELAPSED ms to end"
+}
+
 # The program's mapped windows with exactly this title, one id a line.
 windows_titled() {
     local id

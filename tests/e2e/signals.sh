@@ -90,10 +90,5 @@ echo "ok: a program started with SIGHUP ignored keeps it ignored, and SIGTERM st
 # with status 1, killed by nothing.
 start_program "${run[@]}"
 open_chain
-kill -KILL "$XVFB_PID"
-started=$(date +%s%N)
-wait_exit
-elapsed=$(( ($(date +%s%N) - started) / 1000000 ))
-[[ $EXIT_STATUS == 1 ]] || fail "display lost: exit status $EXIT_STATUS"
-(( elapsed < 2000 )) || fail "display lost: the program took $elapsed ms to end"
-echo "ok: the X server killed under five windows: status 1 after $elapsed ms"
+kill_display_under_program "$XVFB_PID"
+echo "ok: the X server killed under five windows: status 1 after $ELAPSED ms"

@@ -150,13 +150,8 @@ taken_off() {
             id = $0; sub(/^rq /, "", id); sub(/\..*/, "", id); print title[id] }' | paste -sd'|'
 }
 if [[ $mode == --end-by=compositor ]]; then
-    kill -KILL "$WESTON_PID"
-    started=$(date +%s%N)
-    wait_exit
-    elapsed=$(( ($(date +%s%N) - started) / 1000000 ))
-    [[ $EXIT_STATUS == 1 ]] || fail "compositor lost: exit status $EXIT_STATUS"
-    (( elapsed < 2000 )) || fail "compositor lost: the program took $elapsed ms to end"
-    echo "ok: weston killed under five windows: status 1 after $elapsed ms"
+    kill_display_under_program "$WESTON_PID"
+    echo "ok: weston killed under five windows: status 1 after $ELAPSED ms"
     exit 0
 elif [[ $mode == --end-by=* ]]; then
     signal=${mode#--end-by=}
