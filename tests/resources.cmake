@@ -5,6 +5,10 @@
 #   cmake -DSRC=<source folder> -DOUT=<scratch folder> -DVERSION=2.0.0.1
 #         [-DCPP=<C or C++ compiler>] [-DWINDRES=<windres>] -P resources.cmake
 #
+# With -DEXE=<zakhod.exe> the same checks are made on the resources the
+# Windows build linked into the executable instead, and the Linux records
+# are left out.
+#
 # Every fault found is listed before the script fails, so one run shows them all.
 
 cmake_minimum_required(VERSION 3.25)
@@ -36,10 +40,19 @@ function(need_tool var package)
     set(${var} ${${var}} PARENT_SCOPE)
 endfunction()
 
-need_tool(WINDRES binutils-mingw-w64-i686 i686-w64-mingw32-windres x86_64-w64-mingw32-windres windres)
-need_tool(CPP gcc gcc cc c++ g++)
-need_tool(DESKTOP_FILE_VALIDATE desktop-file-utils desktop-file-validate)
-need_tool(APPSTREAMCLI appstream appstreamcli)
+if(EXE AND NOT EXISTS "${EXE}")
+    message(STATUS "skipped: no Windows build at ${EXE} (scripts/windows.sh makes it)")
+    return()
+endif()
+if(EXE)
+    # Only the 64-bit windres reads a 64-bit executable.
+    need_tool(WINDRES binutils-mingw-w64-x86-64 x86_64-w64-mingw32-windres)
+else()
+    need_tool(WINDRES binutils-mingw-w64-i686 i686-w64-mingw32-windres x86_64-w64-mingw32-windres windres)
+    need_tool(CPP gcc gcc cc c++ g++)
+    need_tool(DESKTOP_FILE_VALIDATE desktop-file-utils desktop-file-validate)
+    need_tool(APPSTREAMCLI appstream appstreamcli)
+endif()
 need_tool(XMLLINT libxml2-utils xmllint)
 
 # Hex of the text as UTF-16LE, the form the version strings take in the object.
@@ -134,17 +147,21 @@ endfunction()
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
 set(rc "${SRC}/shell/zakhod.rc")
-set(obj "${OUT}/zakhod.res.o")
-execute_process(
-    COMMAND "${WINDRES}" "--preprocessor=${CPP}" --preprocessor-arg=-E --preprocessor-arg=-xc
-            --preprocessor-arg=-DRC_INVOKED -O coff -i "${rc}" -o "${obj}"
-    WORKING_DIRECTORY "${OUT}"
-    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "windres could not compile shell/zakhod.rc:\n${output}")
-endif()
-if(output)
-    fault("windres complained while compiling shell/zakhod.rc:\n${output}")
+if(EXE)
+    set(obj "${EXE}")
+else()
+    set(obj "${OUT}/zakhod.res.o")
+    execute_process(
+        COMMAND "${WINDRES}" "--preprocessor=${CPP}" --preprocessor-arg=-E --preprocessor-arg=-xc
+                --preprocessor-arg=-DRC_INVOKED -O coff -i "${rc}" -o "${obj}"
+        WORKING_DIRECTORY "${OUT}"
+        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "windres could not compile shell/zakhod.rc:\n${output}")
+    endif()
+    if(output)
+        fault("windres complained while compiling shell/zakhod.rc:\n${output}")
+    endif()
 endif()
 file(READ "${obj}" object HEX)
 
@@ -292,46 +309,52 @@ endif()
 # ---------------------------------------------------------------------------
 # The Linux desktop entry and AppStream record.
 
-set(desktop_path "${SRC}/shell/zakhod.desktop")
-set(metainfo_path "${SRC}/shell/zakhod.metainfo.xml")
+if(NOT EXE)
+    set(desktop_path "${SRC}/shell/zakhod.desktop")
+    set(metainfo_path "${SRC}/shell/zakhod.metainfo.xml")
 
-execute_process(COMMAND "${DESKTOP_FILE_VALIDATE}" "${desktop_path}"
-    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-# Hints leave the exit status at zero, so any output at all counts.
-if(NOT result EQUAL 0 OR output)
-    fault("desktop entry: desktop-file-validate reports:\n${output}")
-endif()
-file(READ "${desktop_path}" desktop)
-foreach(line "Name=${TITLE}" "Comment=${COMMENTS}" "Exec=zakhod" "Icon=zakhod")
-    string(FIND "\n${desktop}" "\n${line}\n" at)
-    if(at EQUAL -1)
-        fault("desktop entry: no line \"${line}\"")
+    execute_process(COMMAND "${DESKTOP_FILE_VALIDATE}" "${desktop_path}"
+        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    # Hints leave the exit status at zero, so any output at all counts.
+    if(NOT result EQUAL 0 OR output)
+        fault("desktop entry: desktop-file-validate reports:\n${output}")
     endif()
-endforeach()
+    file(READ "${desktop_path}" desktop)
+    foreach(line "Name=${TITLE}" "Comment=${COMMENTS}" "Exec=zakhod" "Icon=zakhod")
+        string(FIND "\n${desktop}" "\n${line}\n" at)
+        if(at EQUAL -1)
+            fault("desktop entry: no line \"${line}\"")
+        endif()
+    endforeach()
 
-execute_process(COMMAND "${APPSTREAMCLI}" validate --no-net "${metainfo_path}"
-    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT result EQUAL 0)
-    fault("AppStream record: appstreamcli validate reports:\n${output}")
-endif()
-file(READ "${metainfo_path}" metainfo)
-foreach(element
-        "<id>${APP_ID}</id>" "<name>${TITLE}</name>" "<summary>${DESCRIPTION}</summary>"
-        "<developer_name>${MAKER}</developer_name>"
-        "<launchable type=\"desktop-id\">zakhod.desktop</launchable>"
-        "<release version=\"${VERSION}\"")
-    string(FIND "${metainfo}" "${element}" at)
-    if(at EQUAL -1)
-        fault("AppStream record: no ${element}")
+    execute_process(COMMAND "${APPSTREAMCLI}" validate --no-net "${metainfo_path}"
+        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+        fault("AppStream record: appstreamcli validate reports:\n${output}")
     endif()
-endforeach()
+    file(READ "${metainfo_path}" metainfo)
+    foreach(element
+            "<id>${APP_ID}</id>" "<name>${TITLE}</name>" "<summary>${DESCRIPTION}</summary>"
+            "<developer_name>${MAKER}</developer_name>"
+            "<launchable type=\"desktop-id\">zakhod.desktop</launchable>"
+            "<release version=\"${VERSION}\"")
+        string(FIND "${metainfo}" "${element}" at)
+        if(at EQUAL -1)
+            fault("AppStream record: no ${element}")
+        endif()
+    endforeach()
 
-# Whether the record finds its desktop entry once installed is checked on the
-# real install by tests/install.sh.
+    # Whether the record finds its desktop entry once installed is checked on the
+    # real install by tests/install.sh.
+endif()
 
 if(faults)
     # NOTICE prints the tools' reports as they are; FATAL_ERROR would rewrap them.
     message(NOTICE "Faults in the platform resources:${faults}\n")
     message(FATAL_ERROR "The platform resources are not as promised (see above)")
+endif()
+if(EXE)
+    message(STATUS "${EXE} carries the icon, manifest and version ${VERSION}")
+    return()
 endif()
 message(STATUS "Platform resources hold the icon, manifest and version ${VERSION}; desktop entry and AppStream record validate")
