@@ -25,9 +25,8 @@ fault() { faults+=("$*"); }
 mapfile -t sizes < <(identify -format '%wx%h\n' "$src/pictures/globe.ico" | sort -u)
 [[ ${#sizes[@]} -gt 0 ]] || fault "identify finds no pictures in pictures/globe.ico"
 
-expected=(bin/zakhod share/applications/zakhod.desktop share/metainfo/$app_id.metainfo.xml
-          share/doc/zakhod/LICENSE)
-for licence in "$src"/licenses/*; do expected+=("share/doc/zakhod/licenses/${licence##*/}"); done
+expected=(games/zakhod share/applications/zakhod.desktop share/metainfo/$app_id.metainfo.xml
+          share/doc/zakhod/copyright share/doc/zakhod/changelog.gz share/man/man6/zakhod.6.gz)
 for size in "${sizes[@]}"; do expected+=("share/icons/hicolor/$size/apps/zakhod.png"); done
 # Exactly these files: nothing missing, and nothing from the tests or tools.
 missing=$(comm -23 <(printf '%s\n' "${expected[@]}" | sort) <(cd "$usr" && find . -type f -printf '%P\n' | sort))
@@ -35,9 +34,9 @@ extra=$(comm -13 <(printf '%s\n' "${expected[@]}" | sort) <(cd "$usr" && find . 
 [[ -z $missing ]] || fault "not installed: "$missing
 [[ -z $extra ]] || fault "installed but not expected: "$extra
 
-if [[ -e $usr/bin/zakhod ]]; then
-    [[ -x $usr/bin/zakhod ]] || fault "bin/zakhod is not executable"
-    [[ $(head -c4 "$usr/bin/zakhod" | od -An -tx1 | tr -d ' \n') == 7f454c46 ]] || fault "bin/zakhod is not an ELF file"
+if [[ -e $usr/games/zakhod ]]; then
+    [[ -x $usr/games/zakhod ]] || fault "games/zakhod is not executable"
+    [[ $(head -c4 "$usr/games/zakhod" | od -An -tx1 | tr -d ' \n') == 7f454c46 ]] || fault "games/zakhod is not an ELF file"
 fi
 
 desktop=$usr/share/applications/zakhod.desktop

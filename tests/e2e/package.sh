@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: made by cpack from the build,
-# installed on this machine with apt-get, the installed /usr/bin/zakhod
+# installed on this machine with apt-get, the installed /usr/games/zakhod
 # started on Xvfb under openbox, then removed again whatever happens. It needs
 # root or password-less sudo, and will not touch a zakhod already installed.
 # Usage: tests/e2e/package.sh BUILD_DIR
@@ -17,7 +17,7 @@ fi
 if dpkg-query -W -f='${Status}' zakhod 2>/dev/null | grep -qv 'not-installed'; then
     fail "a zakhod package is already on this machine ($(dpkg-query -W -f='${Status}' zakhod)); remove it first"
 fi
-[[ ! -e /usr/bin/zakhod ]] || fail "/usr/bin/zakhod exists already; remove it first"
+[[ ! -e /usr/games/zakhod ]] || fail "/usr/games/zakhod exists already; remove it first"
 
 start_desktop
 scratch=$(mktemp -d)
@@ -31,7 +31,7 @@ cleanup() {
         "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
             apt-get remove --purge -y -o DPkg::Lock::Timeout=120 zakhod >"$scratch/remove.log" 2>&1 \
             || "${as_root[@]}" dpkg --purge zakhod >>"$scratch/remove.log" 2>&1 || true
-        if dpkg-query -W -f='${Status}' zakhod 2>/dev/null | grep -qv 'not-installed' || [[ -e /usr/bin/zakhod ]]; then
+        if dpkg-query -W -f='${Status}' zakhod 2>/dev/null | grep -qv 'not-installed' || [[ -e /usr/games/zakhod ]]; then
             cat "$scratch/remove.log" >&2
             echo "FAIL: the package could not be removed again" >&2
             status=1
@@ -61,7 +61,7 @@ for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libjpeg62-
     [[ ", $depends," =~ ", $package"[\ ,] ]] || fail "Depends lacks $package: $depends"
 done
 [[ $depends != *fonts-* ]] || fail "Depends names a font package: $depends"
-dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/zakhod >"$scratch/zakhod"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/games/zakhod >"$scratch/zakhod"
 [[ $(file -b "$scratch/zakhod") == *", stripped"* ]] || fail "the packaged executable is not stripped: $(file -b "$scratch/zakhod")"
 echo "ok: ${deb##*/} depends on $depends; its executable is stripped"
 
@@ -77,14 +77,21 @@ installed=1
     || { cat "$scratch/install.log" >&2; fail "apt-get install failed"; }
 [[ $(dpkg-query -W -f='${Status} ${Version}' zakhod) == "install ok installed $(dpkg-deb -f "$deb" Version)" ]] \
     || fail "after apt-get install: $(dpkg-query -W -f='${Status} ${Version}' zakhod)"
-[[ $(dpkg -S /usr/bin/zakhod) == "zakhod: /usr/bin/zakhod" ]] || fail "/usr/bin/zakhod does not belong to the package"
+[[ $(dpkg -S /usr/games/zakhod) == "zakhod: /usr/games/zakhod" ]] || fail "/usr/games/zakhod does not belong to the package"
 echo "ok: apt-get installed the package"
 
-start_program /usr/bin/zakhod
+# The menu entry starts the program by name: a session finds it in
+# /usr/games through the user's PATH Debian sets (ENV_PATH in login.defs).
+command=$(sed -n 's/^Exec=//p' /usr/share/applications/zakhod.desktop)
+user_path=$(sed -n 's/^ENV_PATH[[:space:]]\+//p' /etc/login.defs)
+[[ $user_path == PATH=* ]] || fail "no ENV_PATH in /etc/login.defs"
+found=$(env -i "$user_path" sh -c "command -v $command") || true
+[[ $found == /usr/games/zakhod ]] || fail "the menu entry's '$command' is '$found' on the user's $user_path"
+start_program env "$user_path" $command
 windows=$(mapped_windows)
 [[ $(wc -l <<<"$windows") == 1 ]] || fail "expected only the dial-up window, found: $windows"
 [[ $(xdotool getwindowname "$MAIN") == "Заход к провайдеру в сети..." ]] || fail "title: $(xdotool getwindowname "$MAIN")"
-echo "ok: the installed program shows the dial-up window"
+echo "ok: the installed program, started as its menu entry says, shows the dial-up window"
 
 # The close box sits at the right end of the title bar.
 read -r x y w h < <(client_geometry "$MAIN")
