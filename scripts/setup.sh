@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Installs what the build needs (and, with --tests, what the tests need) on
 # Debian 12, then configures and builds into the given folder.
-# Usage: scripts/setup.sh [--tests] [--sanitize] BUILD_DIR
+# With --program it builds the program alone, without the tests, the
+# benchmark and the tools that draw the pictures.
+# Usage: scripts/setup.sh [--tests] [--sanitize] [--program] BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tests=0
 sanitize=0
+program=0
 while [[ $# -gt 1 ]]; do
     case "$1" in
         --tests) tests=1 ;;
         --sanitize) sanitize=1 ;;
+        --program) program=1 ;;
         *) echo "unknown option $1" >&2; exit 2 ;;
     esac
     shift
@@ -21,7 +25,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n qt
           fonts-wine fonts-liberation2 fonts-dejavu-core xvfb openbox xdotool x11-utils imagemagick
           dpkg-dev file)  # cpack -G DEB works out the package's dependencies with these two
 if [[ $tests == 1 ]]; then
-    packages+=(binutils-mingw-w64-i686 desktop-file-utils appstream libxml2-utils hyperfine valgrind time
+    packages+=(binutils-mingw-w64-i686 desktop-file-utils appstream libxml2-utils hyperfine valgrind time lintian
               weston dbus-daemon at-spi2-core libglib2.0-bin strace)
 fi
 
@@ -47,4 +51,6 @@ fi
 flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 [[ $sanitize == 1 ]] && flags+=(-DZAKHOD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++)
 cmake -S . -B "$build_dir" "${flags[@]}" > /dev/null
-cmake --build "$build_dir" -j"$(nproc)"
+targets=()
+[[ $program == 1 ]] && targets=(--target zakhod)
+cmake --build "$build_dir" -j"$(nproc)" "${targets[@]}"
