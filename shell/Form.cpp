@@ -160,7 +160,10 @@ void TForm::Close()
 
 void TForm::hideAndRelease()
 {
+    if (isVisible())
+        m_leftAt = geometry().topLeft();
     hide();
+    m_placedWithFrame.reset();
     // A hidden window keeps the image it was last drawn into, as large as
     // the window. It is given back here and drawn afresh at the next show.
     if (QBackingStore *store = backingStore())
@@ -180,8 +183,13 @@ QWidget *TForm::focusTarget() const
 
 void TForm::showPlaced()
 {
+    // Some window managers put a window they let go of where its frame
+    // was, as if the frame had been taken away from around it; it comes
+    // back where the user left it all the same.
     if (!m_placed)
         placeForFirstShow();
+    else if (m_leftAt)
+        setGeometry(QRect(*m_leftAt, size()));
     QWidget *target = focusTarget();
     show();
     raise();
@@ -212,6 +220,26 @@ void TForm::placeForFirstShow()
     winId();
     const QMargins frame = m_borderStyle == BorderStyle::None ? QMargins() : predictFrameMargins(this);
     setGeometry(QRect(centredClientPosition(screen->geometry(), m_clientSize, frame), m_clientSize));
+    if (m_borderStyle != BorderStyle::None) {
+        m_placedWithFrame = frame;
+        m_mappedSincePlaced = false;
+    }
+}
+
+void TForm::checkFirstPlacement()
+{
+    // The first frame the window manager reports once the window is mapped
+    // settles it. A prediction that was wrong costs one move, before the
+    // user can have moved the window, and is not made again for its kind.
+    const std::optional<QMargins> frame = reportedFrameMargins(this);
+    if (!frame)
+        return;
+    const QMargins predicted = *m_placedWithFrame;
+    m_placedWithFrame.reset();
+    learnFrameMargins(this, *frame);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (*frame != predicted && screen)
+        setGeometry(QRect(centredClientPosition(screen->geometry(), m_clientSize, *frame), m_clientSize));
 }
 
 void TForm::readRightToLeft()
@@ -309,6 +337,18 @@ bool TForm::event(QEvent *event)
     if (event->type() == QEvent::WindowActivate && !isEnabled())
         TApplication::raiseTopModal();
     return QWidget::event(event);
+}
+
+bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    if (m_placedWithFrame) {
+        const FrameNews news = frameNews(this, eventType, message);
+        if (news == FrameNews::Mapped)
+            m_mappedSincePlaced = true;
+        if (news != FrameNews::None && m_mappedSincePlaced)
+            checkFirstPlacement();
+    }
+    return QWidget::nativeEvent(eventType, message, result);
 }
 
 } // namespace shell

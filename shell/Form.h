@@ -98,10 +98,12 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
     friend class FormBuilder;
     void placeForFirstShow();
+    void checkFirstPlacement();
     void hideAndRelease();
     void keepLookWhenDisabled();
     void readRightToLeft();
@@ -116,6 +118,13 @@ private:
     BiDiMode m_biDiMode = BiDiMode::LeftToRight;
     bool m_rightToLeftReading = false;
     bool m_placed = false;
+    // Set from the first placement until the window manager has reported
+    // the frame it drew: the frame the window was placed with, and whether
+    // the window has been mapped since.
+    std::optional<QMargins> m_placedWithFrame;
+    bool m_mappedSincePlaced = false;
+    // Where the client area was when the window was last hidden.
+    std::optional<QPoint> m_leftAt;
     bool m_modal = false;
     bool m_closeRequested = false;
     TPopupMenu *m_popupMenu = nullptr;

@@ -1,13 +1,17 @@
 #include "Placement.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QHash>
+#include <QSet>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <thread>
 
 // The build defines ZAKHOD_HAVE_XCB only when it links libxcb: finding the
@@ -46,12 +50,76 @@ bool windowManagerAnswers(xcb_connection_t *c, xcb_window_t root, xcb_atom_t req
     return found;
 }
 
+// Reads the frame extents property of a window: left, right, top, bottom.
+std::optional<QMargins> readFrameExtents(xcb_connection_t *c, xcb_window_t id)
+{
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, id, atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    std::optional<QMargins> margins;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+        const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+        margins = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+    }
+    std::free(reply);
+    return margins;
+}
+
+xcb_connection_t *x11Connection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// A window's Motif hints that leave its decorations to the window manager
+// mean a full frame. Some window managers estimate the frame from the
+// decorations field alone, though, and answer "no frame" for a zero there
+// even where its flag says the field is unused. While the question is out,
+// the window says outright what it means.
+class ExplicitDecorations
+{
+public:
+    ExplicitDecorations(xcb_connection_t *c, xcb_window_t id) : m_c(c), m_id(id), m_hints(atom(c, "_MOTIF_WM_HINTS"))
+    {
+        constexpr uint32_t DecorationsFlag = 1u << 1;
+        constexpr uint32_t AllDecorations = 1u << 0;
+        xcb_get_property_reply_t *reply =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, id, m_hints, m_hints, 0, 5), nullptr);
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 20) {
+            std::memcpy(m_original, xcb_get_property_value(reply), sizeof m_original);
+            if (!(m_original[0] & DecorationsFlag)) {
+                uint32_t asked[5];
+                std::memcpy(asked, m_original, sizeof asked);
+                asked[0] |= DecorationsFlag;
+                asked[2] = AllDecorations;
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, m_hints, m_hints, 32, 5, asked);
+                m_changed = true;
+            }
+        }
+        std::free(reply);
+    }
+    ~ExplicitDecorations()
+    {
+        if (m_changed)
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_id, m_hints, m_hints, 32, 5, m_original);
+    }
+    ExplicitDecorations(const ExplicitDecorations &) = delete;
+    ExplicitDecorations &operator=(const ExplicitDecorations &) = delete;
+
+private:
+    xcb_connection_t *m_c;
+    xcb_window_t m_id;
+    xcb_atom_t m_hints;
+    uint32_t m_original[5] = {};
+    bool m_changed = false;
+};
+
 bool askFrameExtents(QWidget *window, QMargins &margins)
 {
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
+    xcb_connection_t *c = x11Connection();
+    if (!c)
         return false;
-    xcb_connection_t *c = x11->connection();
     const auto id = xcb_window_t(window->winId());
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
@@ -59,6 +127,8 @@ bool askFrameExtents(QWidget *window, QMargins &margins)
     if (request == XCB_ATOM_NONE || !windowManagerAnswers(c, root, request))
         return false;
 
+    const ExplicitDecorations explicitDecorations(c, id);
+    xcb_delete_property(c, id, extents);
     xcb_client_message_event_t message = {};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -69,39 +139,104 @@ bool askFrameExtents(QWidget *window, QMargins &margins)
     xcb_flush(c);
     // The answer is a property on the window; it usually comes within a few
     // milliseconds. Qt's own event reader keeps the connection's events.
+    // The answer is taken off again, so that what the window carries once
+    // mapped is what the window manager really drew.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
     do {
-        xcb_get_property_reply_t *reply =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
-        const bool ok = reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16;
-        if (ok) {
-            const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(reply));
-            margins = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));  // left, right, top, bottom
-        }
-        std::free(reply);
-        if (ok)
+        if (const std::optional<QMargins> answer = readFrameExtents(c, id)) {
+            margins = *answer;
+            xcb_delete_property(c, id, extents);
             return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } while (std::chrono::steady_clock::now() < deadline);
     return false;
 }
 #endif
 
+// What is known of the frames of this run's windows: by kind, as the window
+// manager estimated or drew them; the kinds it gave no estimate for; and the
+// frame last seen on screen.
+struct FrameKnowledge
+{
+    QHash<int, QMargins> byKind;
+    QSet<int> unanswered;
+    std::optional<QMargins> lastSeen;
+};
+
+FrameKnowledge &knowledge()
+{
+    static FrameKnowledge known;
+    return known;
+}
+
+int kindOf(const QWidget *window)
+{
+    return int(window->windowFlags());
+}
+
 } // namespace
 
 QMargins predictFrameMargins(QWidget *window)
 {
-    static QHash<int, QMargins> learnt;
-    const int kind = int(window->windowFlags());
-    if (const auto it = learnt.constFind(kind); it != learnt.constEnd())
+    FrameKnowledge &known = knowledge();
+    const int kind = kindOf(window);
+    if (const auto it = known.byKind.constFind(kind); it != known.byKind.constEnd())
         return *it;
-    QMargins margins;
 #ifdef SHELL_HAVE_XCB
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && !askFrameExtents(window, margins))
-        margins = QMargins();
+    if (!known.unanswered.contains(kind) && x11Connection()) {
+        QMargins margins;
+        if (askFrameExtents(window, margins)) {
+            known.byKind.insert(kind, margins);
+            return margins;
+        }
+        known.unanswered.insert(kind);
+    }
 #endif
-    learnt.insert(kind, margins);
-    return margins;
+    // A window manager that gives no estimate most likely frames this kind
+    // as it framed the last window it showed.
+    return known.lastSeen.value_or(QMargins());
+}
+
+void learnFrameMargins(QWidget *window, const QMargins &frame)
+{
+    FrameKnowledge &known = knowledge();
+    known.byKind.insert(kindOf(window), frame);
+    known.lastSeen = frame;
+}
+
+std::optional<QMargins> reportedFrameMargins([[maybe_unused]] QWidget *window)
+{
+#ifdef SHELL_HAVE_XCB
+    if (xcb_connection_t *c = x11Connection())
+        return readFrameExtents(c, xcb_window_t(window->winId()));
+#endif
+    return std::nullopt;
+}
+
+FrameNews frameNews([[maybe_unused]] QWidget *window, [[maybe_unused]] const QByteArray &eventType,
+                    [[maybe_unused]] void *message)
+{
+#ifdef SHELL_HAVE_XCB
+    if (eventType != "xcb_generic_event_t")
+        return FrameNews::None;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    const auto id = xcb_window_t(window->internalWinId());
+    switch (event->response_type & 0x7f) {
+    case XCB_MAP_NOTIFY:
+        return reinterpret_cast<const xcb_map_notify_event_t *>(event)->window == id ? FrameNews::Mapped
+                                                                                      : FrameNews::None;
+    case XCB_PROPERTY_NOTIFY: {
+        const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        static const xcb_atom_t extents = atom(x11Connection(), "_NET_FRAME_EXTENTS");
+        return change->window == id && change->atom == extents ? FrameNews::Extents : FrameNews::None;
+    }
+    default:
+        return FrameNews::None;
+    }
+#else
+    return FrameNews::None;
+#endif
 }
 
 QPoint centredClientPosition(const QRect &screen, const QSize &client, const QMargins &frame)
