@@ -9,30 +9,83 @@ PATIENCE=${PATIENCE:-1}
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# WM names the window manager: openbox (the default), mutter, metacity,
+# kwin_x11, xfwm4 or icewm. Those that want a session bus get one of their
+# own, which the program does not share; the window manager's output goes
+# to WM_LOG.
+WM=${WM:-openbox}
+
 start_desktop() {
     XDG_RUNTIME_DIR=$(mktemp -d)
     export XDG_RUNTIME_DIR
+    trap stop_desktop EXIT
     local fdfile
     fdfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+    # -noreset: a server that starts afresh whenever its last client leaves
+    # turns away a window manager that connects meanwhile.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fdfile" >/dev/null 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 100); do [[ -s $fdfile ]] && break; sleep 0.05; done
     export DISPLAY=:$(head -n1 "$fdfile")
     rm -f "$fdfile"
-    # openbox runs its start-up command once it manages windows.
-    local ready
-    ready=$(mktemp -u)
-    openbox --startup "touch $ready" >/dev/null 2>&1 &
+    WM_LOG=$XDG_RUNTIME_DIR/wm.log
+    if [[ $WM == openbox ]]; then
+        # openbox runs its start-up command once it manages windows.
+        local ready
+        ready=$(mktemp -u)
+        openbox --startup "touch $ready" >"$WM_LOG" 2>&1 &
+        WM_PID=$!
+        for _ in $(seq 200); do [[ -e $ready ]] && break; sleep 0.05; done
+        [[ -e $ready ]] || fail "the window manager did not start"
+        rm -f "$ready"
+        return 0
+    fi
+    local command
+    case $WM in
+        mutter) command=(mutter --x11 --replace --sm-disable) ;;
+        metacity) command=(metacity --replace) ;;
+        # Without compositing, as on a machine with no 3D driver.
+        kwin_x11) command=(env KWIN_COMPOSE=N kwin_x11 --replace) ;;
+        xfwm4) command=(xfwm4 --replace --compositor=off) ;;
+        icewm) command=(icewm --replace) ;;
+        *) fail "unknown window manager $WM" ;;
+    esac
+    command -v "$WM" >/dev/null || fail "$WM is not installed (scripts/setup.sh --tests installs it)"
+    local bus
+    bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 \
+        --address="unix:path=$XDG_RUNTIME_DIR/bus") || fail "no session bus"
+    BUS_PID=$(sed -n 2p <<<"$bus")
+    DBUS_SESSION_BUS_ADDRESS=$(head -n1 <<<"$bus") "${command[@]}" >"$WM_LOG" 2>&1 &
     WM_PID=$!
-    for _ in $(seq 200); do [[ -e $ready ]] && break; sleep 0.05; done
-    [[ -e $ready ]] || fail "the window manager did not start"
-    rm -f "$ready"
-    trap stop_desktop EXIT
+    # A window manager announces itself on the root window once it has
+    # taken over the screen.
+    for _ in $(seq 400); do
+        wm_name >/dev/null && return 0
+        kill -0 "$WM_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    fail "$WM did not start: $(tail -n 5 "$WM_LOG")"
+}
+
+# The name the running window manager gives itself.
+wm_name() {
+    local check
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*# //p')
+    [[ -n $check ]] || return 1
+    xprop -id "$check" _NET_WM_NAME 2>/dev/null | sed -n 's/.* = "\(.*\)"/\1/p' | grep .
 }
 
 stop_desktop() {
     [[ -n ${PROGRAM_PID:-} ]] && kill "$PROGRAM_PID" 2>/dev/null || true
-    kill "$WM_PID" "$XVFB_PID" 2>/dev/null || true
+    if [[ -n ${WM_PID:-} ]]; then
+        kill "$WM_PID" 2>/dev/null || true
+        wait "$WM_PID" 2>/dev/null || true
+    fi
+    [[ -n ${BUS_PID:-} ]] && kill "$BUS_PID" 2>/dev/null || true
+    # An X server still going away takes its socket with it, even one that
+    # the next server on the same display number has made meanwhile.
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
     rm -rf "$XDG_RUNTIME_DIR"
 }
 

@@ -26,7 +26,12 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n qt
           dpkg-dev file)  # cpack -G DEB works out the package's dependencies with these two
 if [[ $tests == 1 ]]; then
     packages+=(binutils-mingw-w64-i686 desktop-file-utils appstream libxml2-utils hyperfine valgrind time lintian
-              weston dbus-daemon at-spi2-core libglib2.0-bin strace)
+              weston dbus-daemon at-spi2-core libglib2.0-bin strace
+              # The window managers the program is tried under; KWin draws no
+              # frame without a decoration, and xfwm4 reads its settings from
+              # xfconfd on the session bus.
+              mutter metacity kwin-x11 kwin-style-breeze xfwm4 xfconf icewm
+              wmctrl)  # sends the close command a task bar sends
 fi
 
 if [[ $sanitize == 1 ]]; then
