@@ -98,13 +98,15 @@ if [[ $(cat "$prefix/qtbase.built" 2>/dev/null) != "$qt_source" ]]; then
     # alone. Only the modules the program uses, with the toolkit's own copies
     # of the libraries Windows lacks. Debian's source leaves out the header of
     # the Wintab interface, so graphics tablets are not supported: the
-    # program takes no tablet input.
+    # program takes no tablet input. OpenGL is turned off as configure's
+    # -no-opengl does it: FEATURE_opengl=OFF alone leaves Windows' dynamic
+    # OpenGL on, and the platform plug-in then fails to compile.
     rm -rf "$prefix/qtbase.built"
     cmake -S "$qt_source" -B "$cache/build/qtbase" "${cross[@]}" "${host_qt[@]}" \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DZAKHOD_WINDOWS_PREFIX="$prefix" \
         -DBUILD_SHARED_LIBS=OFF -DFEATURE_static_runtime=ON \
         -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
-        -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF -DFEATURE_sql=OFF -DFEATURE_network=OFF \
+        -DINPUT_opengl=no -DFEATURE_vulkan=OFF -DFEATURE_sql=OFF -DFEATURE_network=OFF \
         -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
         -DFEATURE_icu=OFF -DFEATURE_jpeg=OFF -DFEATURE_tabletevent=OFF \
         -DFEATURE_freetype=ON -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF \
