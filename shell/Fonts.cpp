@@ -85,6 +85,16 @@ void readFontConfigurationAhead()
 #ifdef ZAKHOD_HAVE_FONTCONFIG
     configurationReader.start();
 #endif
+#ifdef Q_OS_WIN
+    // On Windows the faces built into the executable are drawn by FreeType,
+    // as they are on Linux, not by the system's font engine: Wine's GDI
+    // refuses its own bitmap dialog face when it comes from memory, and the
+    // toolkit's GDI engine cannot read that face's character map. FreeType
+    // reads the faces as they are, so every window keeps its look. A
+    // platform the user chose is left alone.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
+#endif
 }
 
 bool isKnownFace(const QString &face)

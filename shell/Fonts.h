@@ -6,8 +6,9 @@
 namespace shell {
 
 // Starts reading the desktop's font configuration on another thread, where
-// the platform has one; the first face registered waits for it. Called
-// first thing in main(), so that it overlaps the toolkit's start.
+// the platform has one; the first face registered waits for it. On Windows
+// it picks the toolkit's FreeType engine for the built-in faces instead.
+// Called first thing in main(), before the toolkit starts.
 void readFontConfigurationAhead();
 
 // True when the description may name `face`.
