@@ -192,6 +192,16 @@ wait_exit() {
     PROGRAM_PID=
 }
 
+# Clicks the close box of a window's frame: the window managers the
+# tests run put it at the right end of the title bar by default.
+click_close_box() {
+    local x y w h left right top bottom
+    read -r x y w h < <(client_geometry "$1")
+    read -r left right top bottom < <(frame_extents "$1")
+    xdotool mousemove "$((x + w + right - 12))" "$((y - top / 2))" click 1
+    sleep 0.5
+}
+
 # Kills the display server (its pid is $1) under the program: the program
 # must end within two seconds with status 1, killed by nothing. Sets ELAPSED
 # to the milliseconds it took.

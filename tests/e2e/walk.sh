@@ -30,14 +30,8 @@ click_at "$second" 101 84   # "Отмена" of the second progress window
 wait_mapped_count 1
 echo "walked: the line fault and the reinstall chain"
 
-close_box() {
-    local x y w h left right top bottom
-    read -r left right top bottom < <(frame_extents "$1")
-    read -r x y w h < <(client_geometry "$1")
-    xdotool mousemove "$((x + w + right - 9))" "$((y - top / 2 - 1))" click 1
-}
 click_at "$MAIN" 52 204   # "Выключить"
-close_box "$(wait_window "Error!")"
+click_close_box "$(wait_window "Error!")"
 wait_mapped_count 1
 echo "walked: the switch-off error and its close box"
 

@@ -25,15 +25,6 @@ assert_centred() {
     echo "  $name: outer rectangle at $outer_x,$outer_y, frame $left $right $top $bottom"
 }
 
-# Clicks the close box of a window's frame: every one of these window
-# managers puts it at the right end of the title bar by default.
-click_close_box() {
-    local x y w h left right top bottom
-    read -r x y w h < <(client_geometry "$1")
-    read -r left right top bottom < <(frame_extents "$1")
-    xdotool mousemove "$((x + w + right - 12))" "$((y - top / 2))" click 1
-    sleep 0.5
-}
 
 echo "window manager: $(wm_name)"
 assert_centred "$MAIN" "dial-up window"
