@@ -25,7 +25,6 @@ assert_centred() {
     echo "  $name: outer rectangle at $outer_x,$outer_y, frame $left $right $top $bottom"
 }
 
-
 echo "window manager: $(wm_name)"
 assert_centred "$MAIN" "dial-up window"
 echo "ok: the dial-up window is centred"
