@@ -17,8 +17,8 @@ jobs=${JOBS:-$(nproc)}
 toolchain=$PWD/scripts/windows-toolchain.cmake
 build_dir=build-windows
 
-sudo=()
-[[ $(id -u) == 0 ]] || sudo=(sudo)
+source scripts/packages.sh
+
 # The long compiles give way to whatever else the machine is doing.
 nicely() { nice -n 19 "$@"; }
 
@@ -28,39 +28,25 @@ packages=(cmake ninja-build pkg-config dpkg-dev xz-utils perl qt6-base-dev
           g++-mingw-w64-x86-64-posix mingw-w64-tools nasm
           fonts-wine fonts-liberation2 fonts-dejavu-core qt6-translations-l10n
           wine wine64 xvfb openbox xdotool x11-utils imagemagick)
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$package")
-    fi
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-    echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+install_missing "${packages[@]}"
 
 # Debian builds no Qt for Windows, but its source packages of qtbase and
 # libjpeg-turbo are the same code the Linux build links, so those are built.
 # apt fetches sources only with source entries beside the binary ones.
 if ! apt-get source --print-uris -qq libjpeg-turbo > /dev/null 2>&1; then
-    echo "Adding source entries for apt: /etc/apt/sources.list.d/zakhod-deb-src.sources"
-    {
-        if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
-            sed -n 's/^Types:.*/Types: deb-src/; /^Types:\|^URIs:\|^Suites:\|^Components:\|^Signed-By:\|^$/p' \
-                /etc/apt/sources.list.d/debian.sources
-        fi
-        if [[ -f /etc/apt/sources.list ]]; then
-            grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' || true
-        fi
-    } > /tmp/zakhod-deb-src.$$
-    if grep -q '^deb-src ' /tmp/zakhod-deb-src.$$; then
-        "${sudo[@]}" cp /tmp/zakhod-deb-src.$$ /etc/apt/sources.list.d/zakhod-deb-src.list
+    # The same mirrors and suites as the binary entries, in the format they use.
+    if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
+        sed -n 's/^Types:.*/Types: deb-src/; /^Types:\|^URIs:\|^Suites:\|^Components:\|^Signed-By:\|^$/p' \
+            /etc/apt/sources.list.d/debian.sources > /tmp/zakhod-deb-src.$$
+        sources=/etc/apt/sources.list.d/zakhod-deb-src.sources
     else
-        "${sudo[@]}" cp /tmp/zakhod-deb-src.$$ /etc/apt/sources.list.d/zakhod-deb-src.sources
+        grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' > /tmp/zakhod-deb-src.$$
+        sources=/etc/apt/sources.list.d/zakhod-deb-src.list
     fi
+    echo "Adding source entries for apt: $sources"
+    "${SUDO[@]}" cp /tmp/zakhod-deb-src.$$ "$sources"
     rm -f /tmp/zakhod-deb-src.$$
-    "${sudo[@]}" apt-get update -qq
+    "${SUDO[@]}" apt-get update -qq
 fi
 
 mkdir -p "$cache/src" "$prefix"
