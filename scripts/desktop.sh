@@ -164,15 +164,19 @@ dark_pixels() {
         -format '%[fx:round(mean*w*h)]' info:
 }
 
-# Presses a key as a user would, once the window has the keyboard.
-press_key() {
-    local window=$1 key=$2
+# Waits until the window has the keyboard.
+wait_active() {
     for _ in $(seq $((100 * PATIENCE))); do
-        [[ $(xdotool getactivewindow 2>/dev/null) == "$window" ]] && break
+        [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]] && return 0
         sleep 0.05
     done
-    [[ $(xdotool getactivewindow 2>/dev/null) == "$window" ]] || fail "window $window did not become active"
-    xdotool key "$key"
+    fail "window $1 did not become active"
+}
+
+# Presses a key as a user would, once the window has the keyboard.
+press_key() {
+    wait_active "$1"
+    xdotool key "$2"
     sleep 0.2
 }
 

@@ -31,6 +31,7 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("zakhod"));
     shell::TApplication application;
     shell::endOnSignals();
+    shell::mendLostKeyReleases();
     try {
         shell::Application->Initialize();
         shell::Application->Title = shell::fromCp1251(ApplicationTitle);

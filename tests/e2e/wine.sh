@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build run under Wine on Xvfb under openbox, as a user would:
 # the dial-up window with its title and size, the line-fault chain to its end
-# once by Enter and once by clicks, Enter on the switch-off error, then in a
-# second run a click on its "ОК"; both runs must end with status 0. Every
+# by Enter, by clicks and by Enter held down, Enter on the switch-off error,
+# then in a second run a click on its "ОК"; both runs must end with status 0. Every
 # window must open with the focus on its button, so that Enter presses it.
 # With SCREENSHOTS set, saves the dial-up window as wine-dialup.png.
 # Exits 77 (skipped) when there is no Windows build or no Wine.
@@ -42,15 +42,23 @@ wait_program_exit() {
     wait_exit
 }
 
-# The button a window opens with is pressed by Enter, or by a click at its
-# centre; either must lead to the same next window.
+# The button a window opens with is pressed by Enter, by Enter held down
+# for a second and a half, or by a click at its centre; each must lead to
+# the same next window. Held down, the key repeats a few dozen times: only
+# the first press counts, so the program must then have exactly the windows
+# that one press leaves ($5).
 press() {
-    local how=$1 window=$2 x=$3 y=$4
-    if [[ $how == Enter ]]; then
-        press_key "$window" Return
-    else
-        click_at "$window" "$x" "$y"
-    fi
+    local how=$1 window=$2 x=$3 y=$4 windows=$5
+    case $how in
+        Enter) press_key "$window" Return ;;
+        held)
+            wait_active "$window"
+            xdotool keydown Return; sleep 1.5; xdotool keyup Return; sleep 0.5
+            [[ $(mapped_windows | grep -c .) == "$windows" ]] \
+                || fail "Enter held down went past one window: $(mapped_windows)"
+            ;;
+        *) click_at "$window" "$x" "$y" ;;
+    esac
 }
 
 # "Зайти к провайдеру!", then through "Fatal Error!", the first progress
@@ -60,15 +68,15 @@ walk_line_fault() {
     local how=$1 progress="Переустановка Windows" fatal first warning second
     click_at "$MAIN" 260 204
     fatal=$(wait_window "Fatal Error!")
-    press "$how" "$fatal" 156 92   # "Переустановить"
+    press "$how" "$fatal" 156 92 3   # "Переустановить"
     first=$(wait_window "$progress")
-    press "$how" "$first" 101 84   # "Отмена"
+    press "$how" "$first" 101 84 4   # "Отмена"
     warning=$(wait_window "Error!")
-    press "$how" "$warning" 140 108   # "Продолжить"
+    press "$how" "$warning" 140 108 5   # "Продолжить"
     wait_mapped_count 5
     second=$(windows_titled "$progress" | grep -vx "$first")
     [[ -n $second ]] || fail "no second progress window over the first"
-    press "$how" "$second" 101 84   # "Отмена"
+    press "$how" "$second" 101 84 1   # "Отмена"
     wait_mapped_count 1
     echo "ok: the line-fault chain to its end by $how"
 }
@@ -82,11 +90,12 @@ echo "ok: the dial-up window, titled and 325 x 295"
 
 walk_line_fault Enter
 walk_line_fault click
+walk_line_fault held
 click_at "$MAIN" 52 204   # "Выключить"
 press_key "$(wait_window "Error!")" Return   # "ОК"
 wait_program_exit
 [[ $EXIT_STATUS == 0 ]] || fail "Enter on the switch-off error: exit status $EXIT_STATUS"
-echo "ok: after both chains, Enter on the switch-off error's ОК ends the program with status 0"
+echo "ok: after the chains, Enter on the switch-off error's ОК ends the program with status 0"
 
 run_program
 click_at "$MAIN" 52 204   # "Выключить"
