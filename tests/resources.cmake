@@ -148,9 +148,21 @@ file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
 set(rc "${SRC}/shell/zakhod.rc")
 if(EXE)
-    set(obj "${EXE}")
+    # The resources' bytes are looked for in what windres reads out of the
+    # executable, not in twenty megabytes of code read as hex; their names
+    # and languages are listed from the executable itself (windres's own
+    # resource file leaves the languages out).
+    set(listed "${EXE}")
+    set(obj "${OUT}/zakhod-exe.res")
+    execute_process(
+        COMMAND "${WINDRES}" -i "${EXE}" -O res -o "${obj}"
+        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "windres could not read the resources of ${EXE}:\n${output}")
+    endif()
 else()
     set(obj "${OUT}/zakhod.res.o")
+    set(listed "${obj}")
     execute_process(
         COMMAND "${WINDRES}" "--preprocessor=${CPP}" --preprocessor-arg=-E --preprocessor-arg=-xc
                 --preprocessor-arg=-DRC_INVOKED -O coff -i "${rc}" -o "${obj}"
@@ -168,10 +180,10 @@ file(READ "${obj}" object HEX)
 # windres reads its own object back as resource script text, which names each
 # resource with its type and language.
 execute_process(
-    COMMAND "${WINDRES}" -i "${obj}" -O rc
+    COMMAND "${WINDRES}" -i "${listed}" -O rc
     RESULT_VARIABLE result OUTPUT_VARIABLE listing ERROR_VARIABLE output)
 if(NOT result EQUAL 0)
-    message(FATAL_ERROR "windres could not read back ${obj}:\n${output}")
+    message(FATAL_ERROR "windres could not read back ${listed}:\n${output}")
 endif()
 string(REPLACE ";" "," listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
