@@ -26,9 +26,7 @@ second=$(dark_pixels "$MAIN" 16 248 290 13)
 (( first > 100 && second > 50 )) || fail "ADSL связь wrote $first and $second dark pixels in the status lines"
 echo "ok: ADSL связь writes two status lines"
 
-# The close box sits at the right end of the title bar.
-read -r x y w h < <(client_geometry "$MAIN")
-xdotool mousemove "$((x + w + right - 9))" "$((y - top / 2 - 1))" click 1
+click_close_box "$MAIN"
 wait_exit
 [[ $EXIT_STATUS == 0 ]] || fail "exit status $EXIT_STATUS"
 echo "ok: the close box ends the program with status 0"

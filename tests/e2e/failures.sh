@@ -17,8 +17,7 @@ read -r x y w h < <(client_geometry "$MAIN")
 read -r left right top bottom < <(frame_extents "$MAIN")
 xdotool mousemove "$((x + 60))" "$((y - top / 2))" click 1
 sleep 0.3
-xdotool mousemove "$((x + w + right - 9))" "$((y - top / 2 - 1))" click 1
-sleep 0.5
+click_close_box "$MAIN"
 kill -0 "$PROGRAM_PID" || fail "the close box of the disabled dial-up window ended the program"
 [[ "$(stacking_titles | tr '\n' '|')" == "Заход к провайдеру в сети...|Fatal Error!|" ]] \
     || fail "stacking after clicking the window beneath: $(stacking_titles | tr '\n' '|')"

@@ -52,9 +52,7 @@ choose_menu_entry 4   # "Выход"
 error=$(wait_window "Error!")
 expect_client "$error" "248 129" "the switch-off error"
 screenshot "$error" switch-off-error
-read -r left right top bottom < <(frame_extents "$error")
-read -r x y w h < <(client_geometry "$error")
-xdotool mousemove "$((x + w + right - 9))" "$((y - top / 2 - 1))" click 1   # its close box
+click_close_box "$error"
 wait_mapped_count 1
 kill -0 "$PROGRAM_PID" || fail "the close box of Error! ended the program"
 echo "ok: Выход opens Error!, whose close box only dismisses it"

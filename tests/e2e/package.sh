@@ -93,10 +93,7 @@ windows=$(mapped_windows)
 [[ $(xdotool getwindowname "$MAIN") == "Заход к провайдеру в сети..." ]] || fail "title: $(xdotool getwindowname "$MAIN")"
 echo "ok: the installed program, started as its menu entry says, shows the dial-up window"
 
-# The close box sits at the right end of the title bar.
-read -r x y w h < <(client_geometry "$MAIN")
-read -r left right top bottom < <(frame_extents "$MAIN")
-xdotool mousemove "$((x + w + right - 9))" "$((y - top / 2 - 1))" click 1
+click_close_box "$MAIN"
 wait_exit
 [[ $EXIT_STATUS == 0 ]] || fail "exit status $EXIT_STATUS"
 echo "ok: its close box ends it with status 0"
