@@ -128,16 +128,20 @@ private slots:
         QFETCH(QStringList, presses);
         QFETCH(QStringList, status);
         for (const QString &name : presses) {
+            auto *button = part<TButton>(name.toLatin1().constData());
+            if (name != QLatin1String("Button3")) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                continue;
+            }
             // "Зайти к провайдеру!" sets its line, then opens "Fatal Error!" over the window.
             QStringList whileOpen;
-            Steps close{[&] {
+            Steps close{{shown(Form3), [&] {
                 whileOpen = shownStatus();
-                QVERIFY(Form3->isVisible() && Form3->isModal() && !Form2->isEnabled());
+                QVERIFY(Form3->isModal() && !Form2->isEnabled());
                 Form3->Close();
-            }};
-            QTest::mouseClick(part<TButton>(name.toLatin1().constData()), Qt::LeftButton);
-            if (name == QLatin1String("Button3"))
-                QCOMPARE(whileOpen, QStringList{Line});
+            }}};
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(whileOpen, QStringList{Line});
         }
         QCOMPARE(shownStatus(), status);
         QVERIFY(Form2->isEnabled());
@@ -492,8 +496,13 @@ private slots:
         // order a right-to-left reading puts it: the neutral characters at
         // either end of a line of Cyrillic or Latin words move to the other
         // end.
-        if (QLocale::system().textDirection() != Qt::RightToLeft)
+        if (QLocale::system().textDirection() != Qt::RightToLeft) {
+            // Run for the locale, the test must not pass by checking nothing.
+            if (qEnvironmentVariableIsSet("ZAKHOD_RIGHT_TO_LEFT_LOCALE"))
+                QFAIL(qPrintable(QStringLiteral("the locale %1 (LC_ALL=%2) does not read right to left")
+                                     .arg(QLocale::system().name(), qEnvironmentVariable("LC_ALL"))));
             QSKIP("for a right-to-left locale: the test tst_dialup_right_to_left");
+        }
         QCOMPARE(Form2->layoutDirection(), Qt::LeftToRight);
         QVERIFY(Form2->windowTitle().endsWith(Title + QStringLiteral("...")));
         const QList<QPair<QString, QString>> seen = {

@@ -82,6 +82,28 @@ private:
     std::function<void()> m_action;
 };
 
+// Hands out the events posted so far each time one of the windows gets its
+// input back, as an event loop does that delivers posted events within the
+// pass that posted them (the Windows one does): a window's loop has then not
+// yet looked at its close mark.
+class PostedAtOnce : public QObject
+{
+public:
+    explicit PostedAtOnce(std::initializer_list<QWidget *> windows)
+    {
+        for (QWidget *window : windows)
+            window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange && static_cast<QWidget *>(watched)->isEnabled())
+            QCoreApplication::sendPostedEvents();
+        return false;
+    }
+};
+
 // Notes and closes every error report that appears.
 class ReportCloser : public QObject
 {
@@ -163,6 +185,33 @@ private slots:
         QVERIFY(Form2->isEnabled());
         QVERIFY(part<TLabel>(Form2, "Label7")->isVisible());
         QVERIFY(!part<TLabel>(Form2, "Label8")->isVisible() && !part<TLabel>(Form2, "Label9")->isVisible());
+    }
+
+    void heldEnterMovesOneWindowOn()
+    {
+        // Enter held down on a button of the chain repeats into the window
+        // that button opened: the repeats press nothing there, and only a
+        // new press moves on.
+        QStringList afterRepeats;
+        auto holdThenPress = [&](TForm *window) {
+            QWindow *handle = window->windowHandle();
+            for (int i = 0; i < 5; ++i) {
+                qt_handleKeyEvent(handle, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+                qt_handleKeyEvent(handle, QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+            }
+            afterRepeats << onScreen().join(QLatin1Char(' ')) + (window->closePending() ? " closing" : "");
+            QTest::keyClick(handle, Qt::Key_Return);
+        };
+        Steps steps{
+            {active(Form3), [&] { holdThenPress(Form3); }},
+            {active(Form9), [&] { holdThenPress(Form9); }},
+            {active(Form10), [&] { holdThenPress(Form10); }},
+            {active(Form11), [&] { holdThenPress(Form11); }},
+        };
+        QTest::mouseClick(part<TButton>(Form2, "Button3"), Qt::LeftButton);
+        QCOMPARE(afterRepeats, QStringList({"Form2 Form3", "Form2 Form3 Form9", "Form2 Form3 Form9 Form10",
+                                            "Form2 Form3 Form9 Form10 Form11"}));
+        QCOMPARE(onScreen(), QStringList({"Form2"}));
     }
 
     void windowBeneathKeepsItsLook_data()
@@ -247,6 +296,7 @@ private slots:
         const QPoint inCancel(cancel->width() / 2, cancel->height() - 4);
         QPoint global;
         QWidget *beneathPoint = nullptr;
+        PostedAtOnce postedAtOnce{Form2, Form3, Form9, Form10};
         OnEnabled second(window, [&] {
             const QPoint local = window->mapFromGlobal(global);
             beneathPoint = window->childAt(local);
@@ -363,10 +413,8 @@ private slots:
             QTest::mouseClick(part<TButton>(Form2, "Button1"), Qt::LeftButton);
         QCOMPARE(shown, QStringList({"Form2", "Form4"}));
         QTRY_VERIFY(TApplication::terminated());
-        QTest::qWait(20);
-        watchForBoxes();
         QVERIFY(!Form4->isVisible());
-        QVERIFY(!messageBoxSeen);
+        QVERIFY2(holdsFor(200, [&] { return !messageBoxSeen; }), "an error report came up");
     }
 
     void switchOffErrorCloseBoxOnlyDismisses()
@@ -377,8 +425,7 @@ private slots:
             QApplication::sendEvent(Form4, &close);
         }};
         QTest::mouseClick(part<TButton>(Form2, "Button1"), Qt::LeftButton);
-        QTest::qWait(20);
-        QVERIFY(!TApplication::terminated());
+        QVERIFY2(holdsFor(200, [] { return !TApplication::terminated(); }), "the program is ending");
         QCOMPARE(onScreen(), QStringList({"Form2"}));
         QCOMPARE(part<TEdit>(Form2, "Edit1")->text(), QStringLiteral("ламер"));
     }

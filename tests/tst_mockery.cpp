@@ -209,9 +209,17 @@ private slots:
 
     void quizKeepsTheChoiceAndItsTabStop()
     {
-        // The last row of quiz() left "File.not" checked: on the next opening
-        // it is still checked and the only option Tab reaches.
+        // An option chosen at one opening is still checked at the next, and
+        // it is then the only option Tab reaches.
         auto *checked = part<TRadioButton>(Form6, "RadioButton8");
+        Steps choose{
+            {active(Form6), [&] {
+                QTest::mouseClick(checked, Qt::LeftButton);
+                QTest::mouseClick(part<TButton>(Form6, "Button1"), Qt::LeftButton);
+            }},
+            {active(Form7), [&] { QTest::mouseClick(part<TButton>(Form7, "Button1"), Qt::LeftButton); }},
+        };
+        part<TMenuItem>(Form2, "N4")->trigger();
         QStringList tabs;
         Steps steps{
             {active(Form6), [&] {

@@ -57,6 +57,24 @@ void post(QWidget *widget, QEvent::Type type)
                                                         Qt::NoModifier));
 }
 
+// Runs an action each time the watched window is shown.
+class OnShow : public QObject
+{
+public:
+    explicit OnShow(std::function<void()> action) : m_action(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            m_action();
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
 } // namespace
 
 class StartupTest : public QObject
@@ -114,8 +132,16 @@ private slots:
         app.Initialize();
         app.deferHiddenForms();
         app.CreateForm(Form2);
+        app.CreateForm(Form4);
         app.CreateForm(BrokenForm);
         QVERIFY(!BrokenForm);
+        // "Выключить" would open "Error!", which is built before the broken
+        // window fails; should it ever open, it is noted and closed again.
+        bool switchOffErrorOpened = false;
+        OnShow opens([&] {
+            switchOffErrorOpened = true;
+            QTimer::singleShot(0, Form4, [] { Form4->Close(); });
+        });
         QString report;
         bool mainHidden = false;
         Steps steps{{[] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr; },
@@ -124,6 +150,8 @@ private slots:
                          report = box->text();
                          mainHidden = !Form2->isVisible();
                          // Input meant for the window that is gone is dropped.
+                         if (Form4)
+                             Form4->installEventFilter(&opens);
                          QTest::mouseClick(part<TButton>(Form2, "Button1"), Qt::LeftButton);
                          QTest::keyClick(box, Qt::Key_Return);
                      }}};
@@ -131,7 +159,8 @@ private slots:
         QVERIFY2(report.startsWith(QStringLiteral("TBROKEN, line 1")), qPrintable(report));
         QVERIFY(mainHidden);
         QVERIFY(!BrokenForm);
-        QVERIFY(!Form4 || !Form4->isVisible());
+        QVERIFY(Form4);
+        QVERIFY(!switchOffErrorOpened);
         app.DestroyForms();
         QVERIFY(!Form2);
     }

@@ -141,11 +141,11 @@ private slots:
                 QCloseEvent mainClose;
                 QApplication::sendEvent(m_main, &mainClose);
                 mainAlive = m_main->isVisible() && !TApplication::terminated();
+                // The close box marks the window as Close() does; without
+                // one the window stays, and the step closes it.
                 QCloseEvent close;
                 QApplication::sendEvent(a, &close);
-            },
-            [&] {
-                stillOpen = a->isVisible();
+                stillOpen = !a->closePending();
                 if (stillOpen)
                     a->Close();
             },
@@ -153,8 +153,7 @@ private slots:
         a->ShowModal();
         QVERIFY(mainAlive);
         QVERIFY(!a->isVisible());
-        if (!closes)
-            QVERIFY(stillOpen);
+        QCOMPARE(stillOpen, !closes);
     }
 
     void closeOfMainWindowEndsAfterUnwinding()
