@@ -1,6 +1,7 @@
 #include "Components.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QtMath>
@@ -32,6 +33,53 @@ void TLabel::setCaption(const QString &caption)
     resize(qCeil(metrics.horizontalAdvance(caption)), qCeil(metrics.height()));
 }
 
+namespace {
+
+bool isEnter(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+// An X server sends a held key as pairs of release and press with one
+// timestamp. Qt marks such a press as a repeat only if it is already queued
+// when the release is handled, which a busy machine does not ensure; the
+// timestamp tells it all the same.
+class EnterReleases : public QObject
+{
+public:
+    EnterReleases()
+    {
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QCoreApplication::instance()->installEventFilter(this);
+    }
+    bool repeats(const QKeyEvent *press) const
+    {
+        return press->isAutoRepeat() || (m_last && press->timestamp() == m_last);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyRelease && event->spontaneous()) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (isEnter(key))
+                m_last = key->timestamp();
+        }
+        return false;
+    }
+
+private:
+    quint64 m_last = 0;
+};
+
+const EnterReleases &enterReleases()
+{
+    static EnterReleases *releases = new EnterReleases;
+    return *releases;
+}
+
+} // namespace
+
 // Buttons, the list and option buttons have no context menu of their own,
 // and a right click on them does not reach the window's menu either: only
 // the background and the components that name the menu show it.
@@ -40,11 +88,12 @@ TButton::TButton(QWidget *parent) : QPushButton(parent)
     setAutoDefault(false);
     setDefault(false);
     setContextMenuPolicy(Qt::PreventContextMenu);
+    enterReleases();
 }
 
 void TButton::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+    if (isEnter(event) && !enterReleases().repeats(event)) {
         event->accept();
         click();
         return;
