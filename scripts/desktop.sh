@@ -1,13 +1,51 @@
 # Shared by the end-to-end tests and the screenshot of scripts/run.sh: a
 # private X display (no network listener) with a window manager,
 # the program under test, and a few checks as a user would make them.
-# Source it; it defines start_desktop, start_program and the helpers.
-set -euo pipefail
+# Source it; it defines start_desktop, start_program and the helpers, and
+# leaves the shell's options to the caller (the tests set -euo pipefail).
 # The waits below last a few seconds; a program run under a slow tool (such
 # as valgrind) gets PATIENCE times as long.
 PATIENCE=${PATIENCE:-1}
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Commands run when the script exits, the last one given first. The
+# displays below register their own stop here, so a script adds its
+# clean-up with on_exit rather than replacing the EXIT trap; an EXIT trap
+# the script set before becomes the first of them. A command that fails
+# makes a passing script fail.
+EXIT_HOOKS=()
+on_exit() {
+    local earlier
+    if [[ ${#EXIT_HOOKS[@]} == 0 ]]; then
+        earlier=$(trap -p EXIT)
+        if [[ -n $earlier ]]; then
+            eval "earlier=($earlier)"   # trap -- 'COMMAND' EXIT
+            EXIT_HOOKS+=("${earlier[2]}")
+        fi
+    fi
+    EXIT_HOOKS+=("$1")
+    trap run_exit_hooks EXIT
+}
+
+run_exit_hooks() {
+    local status=$? i
+    trap - EXIT
+    for ((i = ${#EXIT_HOOKS[@]} - 1; i >= 0; i--)); do
+        eval "${EXIT_HOOKS[i]}" || { ((status)) || status=1; }
+    done
+    exit "$status"
+}
+
+# Where the buttons the tests press lie, in client coordinates of their
+# windows (the middle of each button).
+GO_ONLINE=(260 204)          # "Зайти к провайдеру!" of the dial-up window
+ADSL=(149 204)               # "ADSL связь" of the dial-up window
+SWITCH_OFF=(52 204)          # "Выключить" of the dial-up window
+DIALUP_BACKGROUND=(300 140)  # a spot of the dial-up window with no component
+PROGRESS_CANCEL=(101 84)     # "Отмена" of either progress window
+ERROR_OK=(125 108)           # "ОК" of the switch-off error
+PICTURE_MIDDLE=(200 300)     # the middle of the picture window
 
 # WM names the window manager: openbox (the default), mutter, metacity,
 # kwin_x11, xfwm4 or icewm. Those that want a session bus get one of their
@@ -18,14 +56,16 @@ WM=${WM:-openbox}
 start_desktop() {
     XDG_RUNTIME_DIR=$(mktemp -d)
     export XDG_RUNTIME_DIR
-    trap stop_desktop EXIT
+    on_exit stop_desktop
     local fdfile
     fdfile=$(mktemp)
     # -noreset: a server that starts afresh whenever its last client leaves
-    # turns away a window manager that connects meanwhile.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fdfile" >/dev/null 2>&1 &
+    # turns away a window manager that connects meanwhile. r: a key held
+    # down repeats, as on a user's desktop.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset r 3>"$fdfile" >/dev/null 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 100); do [[ -s $fdfile ]] && break; sleep 0.05; done
+    [[ -s $fdfile ]] || fail "Xvfb did not start"
     export DISPLAY=:$(head -n1 "$fdfile")
     rm -f "$fdfile"
     WM_LOG=$XDG_RUNTIME_DIR/wm.log
@@ -99,7 +139,7 @@ start_weston() {
     export XDG_RUNTIME_DIR WAYLAND_DISPLAY=wayland-zakhod
     unset DISPLAY
     WESTON_LOG=$XDG_RUNTIME_DIR/weston.log
-    trap stop_weston EXIT
+    on_exit stop_weston
     weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --idle-time=0 --no-config \
         --width=1024 --height=768 --log="$WESTON_LOG" "$@" >/dev/null 2>&1 &
     WESTON_PID=$!
@@ -123,19 +163,24 @@ stop_weston() {
 # Starts the program (the command given, which execs it) and waits for its
 # main window; sets PROGRAM_PID and MAIN.
 start_program() {
-    "$@" &
+    # What it says on standard error still reaches the test's output, and
+    # PROGRAM_ERRORS for the checks that read it.
+    PROGRAM_ERRORS=$XDG_RUNTIME_DIR/program-errors
+    "$@" 2> >(tee -a "$PROGRAM_ERRORS" >&2) &
     PROGRAM_PID=$!
-    MAIN=$(timeout 20 xdotool search --sync --onlyvisible --pid "$PROGRAM_PID" --name 'Заход к провайдеру' | head -n1) \
+    MAIN=$(timeout $((20 * PATIENCE)) xdotool search --sync --onlyvisible --pid "$PROGRAM_PID" --name 'Заход к провайдеру' | head -n1) \
         || fail "the dial-up window did not appear"
-    sleep 0.3
 }
 
 # The program's windows that are mapped, one "title|x|y|w|h" line each.
 mapped_windows() {
-    local id
+    local id geometry name
     for id in $(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$id")"
-        echo "$(xdotool getwindowname "$id")|$X|$Y|$WIDTH|$HEIGHT"
+        # A window that goes while it is being looked at is left out.
+        geometry=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null) || continue
+        name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+        eval "$geometry"
+        echo "$name|$X|$Y|$WIDTH|$HEIGHT"
     done
 }
 
@@ -150,12 +195,13 @@ frame_extents() {
     xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g'
 }
 
-# Clicks at client coordinates of a window, as the pointer would.
+# Clicks at client coordinates of a window, as the pointer would, with the
+# left button or the one given: click_at WINDOW X Y [BUTTON]. It does not
+# wait: the caller waits for what the click should do.
 click_at() {
     local x y w h
     read -r x y w h < <(client_geometry "$1")
-    xdotool mousemove "$((x + $2))" "$((y + $3))" click 1
-    sleep 0.3
+    xdotool mousemove "$((x + $2))" "$((y + $3))" click "${4:-1}"
 }
 
 # Number of dark pixels in a rectangle of a window's client area.
@@ -164,26 +210,92 @@ dark_pixels() {
         -format '%[fx:round(mean*w*h)]' info:
 }
 
-# Waits until the window has the keyboard.
-wait_active() {
-    for _ in $(seq $((100 * PATIENCE))); do
-        [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]] && return 0
-        sleep 0.05
-    done
-    fail "window $1 did not become active"
+# Number of dark pixels in the first or the second status line of the
+# dial-up window: status_dark 1|2.
+status_dark() {
+    dark_pixels "$MAIN" 16 $((232 + 16 * ($1 - 1))) 290 13
 }
 
-# Presses a key as a user would, once the window has the keyboard.
+# Whether the window has the keyboard, as the window manager reports it.
+is_active() {
+    [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]
+}
+
+# Whether the X input focus is in the window.
+has_focus() {
+    [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]
+}
+
+# Waits until the window has the keyboard.
+wait_active() {
+    retry is_active "$1" || fail "window $1 did not become active"
+}
+
+# Presses a key as a user would, once the window has the keyboard. It does
+# not wait: the caller waits for what the key should do.
 press_key() {
     wait_active "$1"
     xdotool key "$2"
-    sleep 0.2
 }
 
-# Runs a check until it holds, for up to two seconds: a window uncovered a
-# moment ago may not have been painted again yet.
+# Microseconds since the epoch.
+now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
+
+# Runs a check until it holds, for up to five seconds (times PATIENCE);
+# fails (returns 1) if it never does.
 retry() {
-    for _ in $(seq $((40 * PATIENCE))); do "$@" && return 0; sleep 0.05; done
+    local deadline=$(( $(now_us) + 5000000 * PATIENCE ))
+    until "$@"; do
+        (( $(now_us) < deadline )) || return 1
+        sleep 0.05
+    done
+}
+
+# Runs a check over and over for SECONDS seconds (times PATIENCE) and fails
+# at the first moment it does not hold, saying what broke and when:
+# holds_for SECONDS WHAT COMMAND... It is for what must not happen; a check
+# made once after a pause would pass while the program is on its way to it.
+# A check may set SEEN to what it saw instead.
+holds_for() {
+    local what=$2 started limit now
+    limit=$(awk -v s="$1" -v p="$PATIENCE" 'BEGIN { printf "%d", s * p * 1000000 }')
+    shift 2
+    started=$(now_us)
+    while :; do
+        SEEN=
+        now=$(now_us)
+        "$@" || fail "$what: no longer so after $(( (now - started) / 1000 )) ms${SEEN:+: $SEEN}"
+        (( now - started < limit )) || return 0
+        sleep 0.05
+    done
+}
+
+# Whether the program is still running (a process that has ended but not
+# yet been reaped counts as ended).
+program_running() {
+    kill -0 "$PROGRAM_PID" 2>/dev/null && [[ $(ps -o stat= -p "$PROGRAM_PID") != Z* ]] && return 0
+    SEEN="the program ended"
+    return 1
+}
+
+# Whether the program's mapped windows, from bottom to top, have these
+# titles: stacked_as TITLE... Sets SEEN to the titles when they differ.
+stacked_as() {
+    local seen wanted
+    seen=$(stacking_titles | paste -sd'|')
+    wanted=$(printf '%s\n' "$@" | paste -sd'|')
+    [[ $seen == "$wanted" ]] && return 0
+    program_running && SEEN="the windows are $seen"
+    return 1
+}
+
+# Whether the program is running with exactly this many windows mapped.
+mapped_count_is() {
+    local seen
+    seen=$(mapped_windows)
+    program_running || return 1
+    [[ $(grep -c . <<<"$seen") == "$1" ]] && return 0
+    SEEN="mapped: $(tr '\n' ' ' <<<"$seen")"
     return 1
 }
 
@@ -203,7 +315,6 @@ click_close_box() {
     read -r x y w h < <(client_geometry "$1")
     read -r left right top bottom < <(frame_extents "$1")
     xdotool mousemove "$((x + w + right - 12))" "$((y - top / 2))" click 1
-    sleep 0.5
 }
 
 # Kills the display server (its pid is $1) under the program: the program
@@ -217,35 +328,45 @@ kill_display_under_program() {
     ELAPSED=$(( ($(date +%s%N) - started) / 1000000 ))
     [[ $EXIT_STATUS == 1 ]] || fail "display lost: exit status $EXIT_STATUS"
     (( ELAPSED < 2000 )) || fail "display lost: the program took $ELAPSED ms to end"
+    # A sanitizer's report on the way out is a fault even where its status
+    # is 1 (the sanitizer build gives its reports a status of their own).
+    [[ -n ${PROGRAM_ERRORS:-} ]] && holds_for 0.3 "display lost: no sanitizer report" no_sanitizer_report
+    return 0
+}
+
+# Whether the program's standard error so far holds no sanitizer report.
+no_sanitizer_report() {
+    local report
+    report=$(grep -m3 -E 'Sanitizer|runtime error:' "$PROGRAM_ERRORS" 2>/dev/null) || return 0
+    SEEN=$report
+    return 1
 }
 
 # The program's mapped windows with exactly this title, one id a line.
 windows_titled() {
     local id
     for id in $(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null); do
-        [[ $(xdotool getwindowname "$id") == "$1" ]] && echo "$id"
+        [[ $(xdotool getwindowname "$id" 2>/dev/null) == "$1" ]] && echo "$id"
     done
     return 0
 }
 
 # Waits until a window of the program with exactly this title is mapped; prints its id.
 wait_window() {
-    local found
-    for _ in $(seq $((100 * PATIENCE))); do
-        found=$(windows_titled "$1" | tail -n1)
-        [[ -n $found ]] && { echo "$found"; return 0; }
-        sleep 0.05
-    done
-    fail "no window titled '$1'"
+    retry titled_window_mapped "$1" || fail "no window titled '$1'"
+    echo "$FOUND"
+}
+
+# Whether a window of the program with this title is mapped; sets FOUND to
+# its id (the last one listed).
+titled_window_mapped() {
+    FOUND=$(windows_titled "$1" | tail -n1)
+    [[ -n $FOUND ]]
 }
 
 # Waits until the program has exactly this many windows mapped.
 wait_mapped_count() {
-    for _ in $(seq $((100 * PATIENCE))); do
-        [[ $(mapped_windows | grep -c .) == "$1" ]] && return 0
-        sleep 0.05
-    done
-    fail "expected $1 mapped windows, found: $(mapped_windows)"
+    retry mapped_count_is "$1" || fail "expected $1 mapped windows; $SEEN"
 }
 
 # The program's mapped windows from bottom to top, by title.
@@ -253,14 +374,65 @@ stacking_titles() {
     local id
     for id in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'); do
         xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
-        xdotool getwindowname "$id"
+        xdotool getwindowname "$id" 2>/dev/null || true
     done
 }
 
-# With SCREENSHOTS set to a folder, saves a picture of a window with its frame.
+# The program's pop-up windows on screen (those the window manager leaves
+# alone) of one sort: "menu" for menus and drop-down lists, "hint" for
+# tooltips. Prints how many.
+popups_shown() {
+    local id n=0 hint
+    for id in $(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null); do
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' || continue
+        hint=menu
+        xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP && hint=hint
+        [[ $hint == "$1" ]] && n=$((n + 1))
+    done
+    echo "$n"
+}
+
+# Whether exactly this many pop-ups of the sort are shown: shown SORT COUNT.
+shown() {
+    local n
+    n=$(popups_shown "$1")
+    [[ $n == "$2" ]] && return 0
+    SEEN="$n of sort $1 shown"
+    return 1
+}
+
+# Opens a window's context menu with a right-click at client coordinates and
+# chooses the entry that many steps down: choose_from_menu WINDOW X Y STEPS.
+# The keys wait for the menu; it returns once the menu has gone.
+choose_from_menu() {
+    click_at "$1" "$2" "$3" 3
+    retry shown menu 1 || fail "no menu after a right-click on window $1 at $2,$3"
+    for _ in $(seq "$4"); do xdotool key Down; done
+    xdotool key Return
+    retry shown menu 0 || fail "the menu of window $1 stayed open after choosing an entry"
+}
+
+# Chooses the entry that many steps down the dial-up window's context menu,
+# opened over its background.
+choose_menu_entry() {
+    choose_from_menu "$MAIN" "${DIALUP_BACKGROUND[@]}" "$1"
+}
+
+# Whether a window has been drawn: a window not yet drawn is all one colour.
+drawn() {
+    (( $(import -window "$1" -format '%k' info: 2>/dev/null || echo 0) > 1 ))
+}
+
+# Waits until the program has drawn a window.
+wait_drawn() {
+    retry drawn "$1" || fail "window $1 was not drawn"
+}
+
+# With SCREENSHOTS set to a folder, saves a picture of a window with its
+# frame.
 screenshot() {
     [[ -n ${SCREENSHOTS:-} ]] || return 0
-    sleep 0.3
+    wait_drawn "$1"
     import -window "$1" -frame "$SCREENSHOTS/$2.png"
 }
 
@@ -268,26 +440,10 @@ screenshot() {
 # frame lie, with whatever lies over it.
 screenshot_area() {
     [[ -n ${SCREENSHOTS:-} ]] || return 0
-    sleep 0.3
+    wait_drawn "$1"
     local x y w h left right top bottom
     read -r x y w h < <(client_geometry "$1")
     read -r left right top bottom < <(frame_extents "$1")
     import -window root -crop "$((w + left + right))x$((h + top + bottom))+$((x - left))+$((y - top))" +repage \
         "$SCREENSHOTS/$2.png"
-}
-
-# Opens the dial-up window's context menu over its background and chooses the
-# entry that many steps down.
-choose_menu_entry() {
-    click_at_button "$MAIN" 300 140 3
-    for _ in $(seq "$1"); do xdotool key Down; done
-    xdotool key Return
-    sleep 0.2
-}
-
-click_at_button() {
-    local x y w h
-    read -r x y w h < <(client_geometry "$1")
-    xdotool mousemove "$((x + $2))" "$((y + $3))" click "$4"
-    sleep 0.3
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program on a real X server under a window manager: start-up,
-# the status lines and the close box.
+# the task-bar entry, the status lines and the close box.
+set -euo pipefail
 source "$(dirname "$0")/../../scripts/desktop.sh"
 program=${1:?program}
 start_desktop
@@ -18,16 +19,45 @@ expected_y=$(( (768 - (h + top + bottom)) / 2 + top ))
 [[ "$x $y" == "$expected_x $expected_y" ]] || fail "client at $x,$y; centred would be $expected_x,$expected_y"
 echo "ok: only the dial-up window, titled, 325x295, centred at $x,$y (frame $left $right $top $bottom)"
 
-[[ $(dark_pixels "$MAIN" 16 232 290 13) == 0 && $(dark_pixels "$MAIN" 16 248 290 13) == 0 ]] \
-    || fail "the status area is not empty at start-up"
-click_at "$MAIN" 149 204   # "ADSL связь"
-first=$(dark_pixels "$MAIN" 16 232 290 13)
-second=$(dark_pixels "$MAIN" 16 248 290 13)
-(( first > 100 && second > 50 )) || fail "ADSL связь wrote $first and $second dark pixels in the status lines"
+# The task bar and the window list name the program by the window's icon
+# name: the application title, without the title bar's three dots. Prints
+# the property's text, or what xprop said when it holds no text.
+icon_name() {
+    local said
+    said=$(LC_ALL=C.UTF-8 xprop -id "$MAIN" -notype "$1")
+    if [[ $said == "$1 = \""*\" ]]; then
+        said=${said#"$1 = \""}
+        said=${said%\"}
+    fi
+    echo "$said"
+}
+title="Заход к провайдеру в сети"
+[[ $(icon_name _NET_WM_ICON_NAME) == "$title" ]] \
+    || fail "the task-bar entry reads '$(icon_name _NET_WM_ICON_NAME)' (_NET_WM_ICON_NAME), not '$title'"
+# The older property, read by task bars that know no other, need not be
+# set; when it is, it must say the same.
+if xprop -id "$MAIN" WM_ICON_NAME | grep -q ' = '; then
+    [[ $(icon_name WM_ICON_NAME) == "$title" ]] \
+        || fail "the task-bar entry reads '$(icon_name WM_ICON_NAME)' (WM_ICON_NAME), not '$title'"
+fi
+echo "ok: the task-bar entry reads '$title'"
+
+# The window may not have been drawn yet when it appears.
+status_empty() {
+    [[ $(status_dark 1) == 0 && $(status_dark 2) == 0 ]]
+}
+retry status_empty || fail "the status area is not empty at start-up"
+click_at "$MAIN" "${ADSL[@]}"
+two_status_lines() {
+    first=$(status_dark 1)
+    second=$(status_dark 2)
+    (( first > 100 && second > 50 ))
+}
+retry two_status_lines || fail "ADSL связь wrote $first and $second dark pixels in the status lines"
 echo "ok: ADSL связь writes two status lines"
 
 click_close_box "$MAIN"
 wait_exit
 [[ $EXIT_STATUS == 0 ]] || fail "exit status $EXIT_STATUS"
 echo "ok: the close box ends the program with status 0"
-echo "3 passed, 0 failed"
+echo "4 passed, 0 failed"

@@ -3,6 +3,7 @@
 # each menu entry opens its window with its title and size, and the window's
 # own way out returns to the dial-up window with nothing else mapped.
 # With SCREENSHOTS=folder in the environment it also saves their pictures.
+set -euo pipefail
 source "$(dirname "$0")/../../scripts/desktop.sh"
 program=${1:?program}
 start_desktop
@@ -19,10 +20,9 @@ picture=$(wait_window "LAMER!!!")
 expect_client "$picture" "400 591" "the picture window"
 [[ "$x $y" == "312 88" ]] || fail "the picture window is at $x,$y, not centred"
 screenshot "$picture" picture
-click_at "$picture" 200 300   # a left click does nothing
-[[ $(mapped_windows | grep -c .) == 2 ]] || fail "a left click closed the picture window"
-click_at_button "$picture" 200 300 3
-xdotool key Down Return
+click_at "$picture" "${PICTURE_MIDDLE[@]}"   # a left click does nothing
+holds_for 0.6 "the picture window stays alone over the dial-up window after a left click" mapped_count_is 2
+choose_from_menu "$picture" "${PICTURE_MIDDLE[@]}" 1   # "б... блин!!!"
 wait_mapped_count 1
 echo "ok: the picture window opens centred and its own menu closes it"
 
@@ -54,6 +54,6 @@ expect_client "$error" "248 129" "the switch-off error"
 screenshot "$error" switch-off-error
 click_close_box "$error"
 wait_mapped_count 1
-kill -0 "$PROGRAM_PID" || fail "the close box of Error! ended the program"
+holds_for 1 "the program runs on with the dial-up window after the close box of Error!" mapped_count_is 1
 echo "ok: Выход opens Error!, whose close box only dismisses it"
 echo "4 passed, 0 failed"

@@ -4,6 +4,7 @@
 # started on Xvfb under openbox, then removed again whatever happens. It needs
 # root or password-less sudo, and will not touch a zakhod already installed.
 # Usage: tests/e2e/package.sh BUILD_DIR
+set -euo pipefail
 source "$(dirname "$0")/../../scripts/desktop.sh"
 build=$(cd "${1:?build folder}" && pwd)
 
@@ -24,25 +25,25 @@ scratch=$(mktemp -d)
 # apt reads a local package as its own unprivileged user.
 chmod 755 "$scratch"
 installed=0
-cleanup() {
-    local status=$?
-    stop_desktop
+remove_package() {
+    local removed=0
     if [[ $installed == 1 ]]; then
+        [[ -n ${PROGRAM_PID:-} ]] && kill "$PROGRAM_PID" 2>/dev/null
         "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
             apt-get remove --purge -y -o DPkg::Lock::Timeout=120 zakhod >"$scratch/remove.log" 2>&1 \
-            || "${as_root[@]}" dpkg --purge zakhod >>"$scratch/remove.log" 2>&1 || true
+            || "${as_root[@]}" dpkg --purge zakhod >>"$scratch/remove.log" 2>&1
         if dpkg-query -W -f='${Status}' zakhod 2>/dev/null | grep -qv 'not-installed' || [[ -e /usr/games/zakhod ]]; then
             cat "$scratch/remove.log" >&2
             echo "FAIL: the package could not be removed again" >&2
-            status=1
+            removed=1
         else
             echo "ok: the package is removed again"
         fi
     fi
     rm -rf "$scratch"
-    exit "$status"
+    return "$removed"
 }
-trap cleanup EXIT
+on_exit remove_package
 trap 'exit 143' TERM
 trap 'exit 130' INT HUP
 

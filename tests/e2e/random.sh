@@ -2,6 +2,7 @@
 # Random user actions on the real executable under openbox on Xvfb, through
 # real input, compared with the reference model after every action.
 # Usage: random.sh PROGRAM DRIVER FORMS_DIR [ACTIONS_PER_SEED] [SEEDS...]
+set -euo pipefail
 source "$(dirname "$0")/../../scripts/desktop.sh"
 program=${1:?program}
 driver=${2:?driver}

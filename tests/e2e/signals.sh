@@ -4,6 +4,7 @@
 # first and end it with status 0; SIGQUIT keeps its default; the X server
 # going away ends it at once with status 1.
 # Usage: signals.sh ZAKHOD WATCH_UNMAPS
+set -euo pipefail
 source "$(dirname "$0")/../../scripts/desktop.sh"
 program=${1:?program}
 watcher=${2:?watch_unmaps}
@@ -20,7 +21,7 @@ progress="Переустановка Windows"
 # The line fault and the reinstall chain up to the second progress window;
 # sets CHAIN to the five window ids, innermost first.
 open_chain() {
-    click_at "$MAIN" 260 204   # "Зайти к провайдеру!"
+    click_at "$MAIN" "${GO_ONLINE[@]}"
     local fatal first warning second
     fatal=$(wait_window "Fatal Error!")
     press_key "$fatal" Return
@@ -39,7 +40,8 @@ end_by() {
     local order=$XDG_RUNTIME_DIR/order expected=() id
     "$watcher" "${CHAIN[@]}" >"$order" &
     local watch=$!
-    for _ in $(seq 100); do [[ -s $order ]] && break; sleep 0.02; done
+    watching() { [[ $(head -n1 "$order") == ready ]]; }
+    retry watching || fail "SIG$*: the window watcher did not start watching: $(cat "$order")"
     for signal in "$@"; do kill -"$signal" "$PROGRAM_PID"; done
     wait_exit
     wait "$watch" || true
@@ -80,14 +82,21 @@ echo "ok: SIGQUIT keeps its default"
 # Started with SIGHUP ignored, as nohup starts a program, it keeps it ignored.
 start_program env --ignore-signal=HUP "$program"
 kill -HUP "$PROGRAM_PID"
-sleep 0.5
-kill -0 "$PROGRAM_PID" 2>/dev/null || fail "SIGHUP ended a program started with it ignored"
+holds_for 1 "a program started with SIGHUP ignored runs on after SIGHUP with its window" mapped_count_is 1
 CHAIN=("$MAIN")
 end_by TERM
 echo "ok: a program started with SIGHUP ignored keeps it ignored, and SIGTERM still ends it"
 
 # The X server goes away under the open chain: the program ends promptly
-# with status 1, killed by nothing.
+# with status 1, killed by nothing. Under the leak checker: the toolkit ends
+# the program from inside its event reader, past its own teardown, and the
+# desktop fonts' fontconfig patterns it holds are never released; that
+# run alone leaves them out.
+if [[ -n ${LSAN_OPTIONS:-} ]]; then
+    lost=$XDG_RUNTIME_DIR/lsan-display-lost.supp
+    { cat "$(dirname "$0")/../lsan.supp"; echo 'leak:libfontconfig.so'; } >"$lost"
+    run=(env "LSAN_OPTIONS=$LSAN_OPTIONS:suppressions=$lost" "${run[@]}")
+fi
 start_program "${run[@]}"
 open_chain
 kill_display_under_program "$XVFB_PID"

@@ -5,6 +5,7 @@
 # its "ОК", which end the program. The command may run the program under a
 # tool (valgrind, strace); the walk ends with the command's exit status.
 # Usage: walk.sh COMMAND...
+set -euo pipefail
 source "$(dirname "$0")/../../scripts/desktop.sh"
 [[ $# -gt 0 ]] || fail "usage: walk.sh COMMAND..."
 start_desktop
@@ -17,7 +18,7 @@ PROGRAM_PID=$(xdotool getwindowpid "$MAIN")
 wait_window "Заход к провайдеру в сети..." >/dev/null
 progress="Переустановка Windows"
 
-click_at "$MAIN" 260 204   # "Зайти к провайдеру!"
+click_at "$MAIN" "${GO_ONLINE[@]}"
 fatal=$(wait_window "Fatal Error!")
 press_key "$fatal" Return   # "Переустановить"
 first=$(wait_window "$progress")
@@ -26,39 +27,31 @@ warning=$(wait_window "Error!")
 press_key "$warning" Return   # "Продолжить"
 wait_mapped_count 5
 second=$(windows_titled "$progress" | grep -vx "$first")
-click_at "$second" 101 84   # "Отмена" of the second progress window
+wait_active "$second"
+click_at "$second" "${PROGRESS_CANCEL[@]}"
 wait_mapped_count 1
 echo "walked: the line fault and the reinstall chain"
 
-click_at "$MAIN" 52 204   # "Выключить"
+click_at "$MAIN" "${SWITCH_OFF[@]}"
 click_close_box "$(wait_window "Error!")"
 wait_mapped_count 1
 echo "walked: the switch-off error and its close box"
 
-# The menu is a window of its own; the keys wait for it.
-menu_entry() {
-    click_at_button "$MAIN" 300 140 3
-    wait_mapped_count 2
-    for _ in $(seq "$1"); do xdotool key Down; done
-    xdotool key Return
-}
-menu_entry 1   # "Если ты поверил..."
+choose_menu_entry 1   # "Если ты поверил..."
 picture=$(wait_window "LAMER!!!")
-click_at_button "$picture" 200 300 3
-wait_mapped_count 3
-xdotool key Down Return
+choose_from_menu "$picture" "${PICTURE_MIDDLE[@]}" 1   # "б... блин!!!"
 wait_mapped_count 1
-menu_entry 2   # "Кто придумал эту хрень?!"
+choose_menu_entry 2   # "Кто придумал эту хрень?!"
 press_key "$(wait_window "Эту хрень придумал - Я!!!")" Return
 press_key "$(wait_window "LAMER!!!")" Return
 wait_mapped_count 1
-menu_entry 3   # "Так что это не работает?"
+choose_menu_entry 3   # "Так что это не работает?"
 press_key "$(wait_window "Неумный, да?")" Return
 wait_mapped_count 1
 echo "walked: the window of each menu entry"
 
-menu_entry 4   # "Выход"
-click_at "$(wait_window "Error!")" 125 108   # "ОК"
+choose_menu_entry 4   # "Выход"
+click_at "$(wait_window "Error!")" "${ERROR_OK[@]}"
 PROGRAM_PID=$launcher
 wait_exit
 echo "walked: Выход and ОК; the command ended with status $EXIT_STATUS"

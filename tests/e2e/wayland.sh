@@ -14,6 +14,7 @@
 # screen reader presses them, through the accessibility bus, and its windows
 # are read from weston's protocol log: what the program asked the compositor
 # to show.
+set -euo pipefail
 source "$(dirname "$0")/../../scripts/desktop.sh"
 mode=${1:?--qtest or --program}
 program=${2:?program}
@@ -36,7 +37,7 @@ start_weston --logger-scopes=log,proto
 # and switched on as a screen reader switches it on.
 dbus-daemon --session --address="unix:dir=$XDG_RUNTIME_DIR" --nofork --print-address=3 3>"$XDG_RUNTIME_DIR/bus" >/dev/null 2>&1 &
 DBUS_PID=$!
-trap 'stop_weston; kill "$DBUS_PID" 2>/dev/null; wait "$DBUS_PID" 2>/dev/null || true' EXIT
+on_exit 'kill "$DBUS_PID" 2>/dev/null; wait "$DBUS_PID" 2>/dev/null || true'
 for _ in $(seq 100); do [[ -s $XDG_RUNTIME_DIR/bus ]] && break; sleep 0.05; done
 DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$XDG_RUNTIME_DIR/bus")
 export DBUS_SESSION_BUS_ADDRESS
@@ -50,6 +51,7 @@ errors=$XDG_RUNTIME_DIR/stderr
 ulimit -c 0
 env --default-signal "$program" 2>"$errors" &
 PROGRAM_PID=$!
+PROGRAM_ERRORS=$errors
 
 # Requests and events of the program's own connection, once it has named itself.
 client=

@@ -7,6 +7,7 @@
 # With SCREENSHOTS set, saves the dial-up window as wine-dialup.png.
 # Exits 77 (skipped) when there is no Windows build or no Wine.
 # Usage: wine.sh ZAKHOD_EXE
+set -euo pipefail
 PATIENCE=${PATIENCE:-3}   # Wine starts and maps its windows more slowly
 source "$(dirname "$0")/../../scripts/desktop.sh"
 exe=${1:?usage: wine.sh ZAKHOD_EXE}
@@ -19,7 +20,7 @@ WINEPREFIX=$(mktemp -d)
 export WINEPREFIX WINEDEBUG=-all
 # No Mono or Gecko: the program needs neither, and Wine would offer to fetch them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-trap 'stop_desktop; wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+on_exit 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"'
 wineboot --init > /dev/null 2>&1 || fail "wineboot could not set up a Wine prefix"
 wineserver -w
 log=$WINEPREFIX/zakhod.log

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <regex>
@@ -42,6 +43,44 @@ int exitStatus = -1;
 void sleepMs(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// A program run under a slow tool gets PATIENCE times as long, as in the
+// shell tests.
+int patience()
+{
+    static const int factor = [] {
+        const char *value = std::getenv("PATIENCE");
+        return value && std::atoi(value) > 0 ? std::atoi(value) : 1;
+    }();
+    return factor;
+}
+
+// Polls a condition until it holds, for up to `ms` milliseconds (times
+// PATIENCE); false if it never did.
+bool waitFor(const std::function<bool()> &condition, int ms = 2000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * patience());
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        sleepMs(20);
+    }
+    return true;
+}
+
+// Polls a condition for `ms` milliseconds (times PATIENCE); false at the
+// first moment it does not hold. For what must not happen, which no single
+// look after a pause can rule out.
+bool holdsFor(const std::function<bool()> &condition, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * patience());
+    do {
+        if (!condition())
+            return false;
+        sleepMs(20);
+    } while (std::chrono::steady_clock::now() < end);
+    return condition();
 }
 
 [[noreturn]] void die(const std::string &message)
@@ -346,26 +385,26 @@ const char *keyName(const Action &a)
 
 bool waitActive(Window w)
 {
-    for (int i = 0; i < 60; ++i) {
-        if (activeWindow() == w)
-            return true;
-        sleepMs(30);
-    }
-    return false;
+    return waitFor([w] { return activeWindow() == w; });
 }
 
-void pickInDropDown(int choice, int current)
+// Once the drop-down list the model expects is open, moves from the entry
+// `current` to `choice` and takes it (or closes the list for -1). Returns
+// what went wrong, or nothing.
+std::string pickInDropDown(int choice, int current)
 {
-    sleepMs(150);
+    if (!waitFor([] { return popupsShown() > 0; }))
+        return "the drop-down list did not open";
     if (choice < 0) {
         xdotool("key Escape");
-        return;
+        return {};
     }
     for (; current < choice; ++current)
         xdotool("key Down");
     for (; current > choice; --current)
         xdotool("key Up");
     xdotool("key Return");
+    return {};
 }
 
 // Whether a screen point lies on a window stacked above the one at `index`,
@@ -466,12 +505,15 @@ int main(int argc, char **argv)
                         + (a.type == Action::LeftClick ? "1" : "3"));
                 focused = true;
                 if (popup == model::Model::Popup::DropDown) {
-                    pickInDropDown(a.choice, listBefore);
+                    note = pickInDropDown(a.choice, listBefore);
                 } else if (a.type == Action::RightClick) {
-                    sleepMs(150);
-                    const int shown = popupsShown();
+                    // A menu opens within moments; that none opens is
+                    // watched for as long as one would take to open.
                     const bool expected = popup != model::Model::Popup::None;
-                    if ((shown > 0) != expected)
+                    const bool asModel = expected ? waitFor([] { return popupsShown() > 0; })
+                                                  : holdsFor([] { return popupsShown() == 0; }, 150);
+                    const int shown = popupsShown();
+                    if (!asModel)
                         note = std::string("pop-up after the right click: model ") + (expected ? "one" : "none")
                              + ", program " + std::to_string(shown);
                     if (popup == model::Model::Popup::WindowMenu && a.choice >= 0
@@ -507,7 +549,7 @@ int main(int argc, char **argv)
                 m.apply(a);
                 xdotool(std::string("key ") + keyName(a));
                 if (m.expectedPopup() == model::Model::Popup::DropDown)
-                    pickInDropDown(a.choice, listBefore);
+                    note = pickInDropDown(a.choice, listBefore);
             } else if (r < 0.92) {
                 a.type = Action::CloseBox;
                 const auto e = frameExtents(xw);
