@@ -21,6 +21,7 @@
 
 #ifdef ZAKHOD_PROBE
 #include "shell/Application.h"
+#include "shell/ErrorReport.h"
 #include "shell/Form.h"
 #endif
 
@@ -189,7 +190,7 @@ private:
             if (form == shell::TApplication::mainForm() || form->isVisible())
                 continue;
             m_walking = form;
-            shell::TApplication::invoke([form] { form->ShowModal(); });
+            shell::invoke([form] { form->ShowModal(); });
             ++m_walked;
         }
 #endif

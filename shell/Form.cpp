@@ -1,8 +1,9 @@
 #include "Form.h"
 
-#include "Application.h"
+#include "ErrorReport.h"
 #include "FormLoader.h"
 #include "Placement.h"
+#include "WindowRegistry.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -66,12 +67,22 @@ TForm::TForm(const QString &resource, const HandlerTable &handlers, const std::o
     keepLookWhenDisabled();
     if (readsRightToLeft(m_biDiMode, QLocale::system()))
         readRightToLeft();
-    TApplication::registerForm(this);
+    WindowRegistry::instance().add(this);
 }
 
 TForm::~TForm()
 {
-    TApplication::unregisterForm(this);
+    WindowRegistry::instance().remove(this);
+}
+
+void TForm::focusMoved(QWidget *now)
+{
+    if (!now)
+        return;
+    // A late activation of a window already hidden again moves its focus;
+    // that is not the component the user left it on.
+    if (auto *form = qobject_cast<TForm *>(now->window()); form && form != now && form->isVisible())
+        form->m_lastFocus = now;
 }
 
 void TForm::makeMainWindow()
@@ -97,20 +108,21 @@ void TForm::ShowModal()
     m_closeRequested = false;
     const QPointer<QWidget> active = QApplication::activeWindow();
     const QPointer<QWidget> focus = QApplication::focusWidget();
-    TForm *beneath = TApplication::topWindow();
+    WindowRegistry &registry = WindowRegistry::instance();
+    QWidget *beneath = registry.topWindow();
     // 4. Disable every other window on screen. Disabling takes a window's
     //    focus away; each keeps its own focused component to get it back,
     //    whether or not it was the active window when this one opened.
-    QList<std::pair<QPointer<TForm>, QPointer<QWidget>>> disabled;
-    for (TForm *form : TApplication::forms()) {
-        if (form != this && form->isVisible() && form->isEnabled()) {
-            disabled.append({form, form->focusWidget()});
-            form->setEnabled(false);
+    QList<std::pair<QPointer<QWidget>, QPointer<QWidget>>> disabled;
+    for (QWidget *window : QList<QWidget *>(registry.windows())) {
+        if (window != this && window->isVisible() && window->isEnabled()) {
+            disabled.emplaceBack(window, window->focusWidget());
+            window->setEnabled(false);
         }
     }
     // A hint shown over a window beneath goes with its input.
     QToolTip::hideText();
-    TApplication::pushModal(this);
+    registry.pushModal(this);
     // 5. Show it on top of the window beneath, whose dialog it is.
     winId();
     if (windowHandle())
@@ -120,7 +132,7 @@ void TForm::ShowModal()
     //    a close mark waits until the mark is seen (HeldInput).
     while (!m_closeRequested) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (TApplication::terminated())
+        if (registry.endRequested())
             m_closeRequested = true;
     }
     // 7. Hide it and give the windows beneath back their input. The focused
@@ -129,7 +141,7 @@ void TForm::ShowModal()
     if (QWidget *held = focusWidget(); held && held != this)
         m_lastFocus = held;
     hideAndRelease();
-    TApplication::popModal(this);
+    registry.popModal(this);
     for (const auto &[form, held] : disabled) {
         if (!form)
             continue;
@@ -151,8 +163,8 @@ void TForm::Close()
         m_closeRequested = true;
         if (auto *dispatcher = QAbstractEventDispatcher::instance())
             dispatcher->wakeUp();
-    } else if (TApplication::mainForm() == this) {
-        TApplication::Terminate();
+    } else if (WindowRegistry::instance().mainWindow() == this) {
+        WindowRegistry::instance().requestEnd();
     } else {
         hideAndRelease();
     }
@@ -294,7 +306,7 @@ void TForm::closeEvent(QCloseEvent *event)
     event->ignore();
     if (!isEnabled() || !m_closeBox || !isVisible())
         return;
-    TApplication::invoke([this] { Close(); });
+    invoke([this] { Close(); });
 }
 
 void TForm::contextMenuEvent(QContextMenuEvent *event)
@@ -335,7 +347,7 @@ bool TForm::event(QEvent *event)
     // A window manager may activate a disabled window when its frame is
     // clicked; the modal window above it takes the activation back.
     if (event->type() == QEvent::WindowActivate && !isEnabled())
-        TApplication::raiseTopModal();
+        WindowRegistry::instance().raiseTopModal();
     return QWidget::event(event);
 }
 

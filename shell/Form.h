@@ -12,21 +12,10 @@
 
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
 namespace shell {
-
-// The error a handler raises through the window operations; reported by
-// the application's error report, never passed on to Qt.
-class EInvalidOperation : public std::runtime_error
-{
-public:
-    explicit EInvalidOperation(const QString &message)
-        : std::runtime_error(message.toStdString()), text(message) {}
-    QString text;
-};
 
 using Handler = std::function<void()>;
 using HandlerTable = std::vector<std::pair<QString, Handler>>;
@@ -84,6 +73,10 @@ public:
                                                              .mid(QStringLiteral("shell::").size())));
     }
 
+    // The focus moved to `now`: a window remembers the component the user
+    // left it on, to give it the focus back at the next opening.
+    static void focusMoved(QWidget *now);
+
     static bool readsRightToLeft(BiDiMode mode, const QLocale &locale);
     // The texts of the window and its components read right to left.
     bool readsRightToLeftText() const { return m_rightToLeftReading; }
@@ -130,7 +123,6 @@ private:
     TPopupMenu *m_popupMenu = nullptr;
     QList<QWidget *> m_tabOrder;
     QPointer<QWidget> m_lastFocus;
-    friend class TApplication;
 };
 
 } // namespace shell

@@ -1,7 +1,7 @@
 #include "FormLoader.h"
 
-#include "Application.h"
 #include "Components.h"
+#include "ErrorReport.h"
 #include "Fonts.h"
 #include "Form.h"
 
@@ -390,7 +390,7 @@ private:
                             QStringLiteral("%1 has no handler %2").arg(m_root.kind, s->value.text));
         m_boundHandlers.insert(s->value.text);
         const Handler handler = it->second;
-        auto run = [handler] { TApplication::invoke(handler); };
+        auto run = [handler] { invoke(handler); };
         if (auto *button = qobject_cast<QAbstractButton *>(target))
             QObject::connect(button, &QAbstractButton::clicked, button, run);
         else if (auto *action = qobject_cast<QAction *>(target))

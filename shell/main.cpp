@@ -1,6 +1,8 @@
 #include "Application.h"
+#include "CodePage1251.h"
 #include "Description.h"
 #include "Desktop.h"
+#include "ErrorReport.h"
 #include "Fonts.h"
 
 #include "WindowSet.h"
@@ -39,7 +41,7 @@ int main(int argc, char *argv[])
         createWindows(application);
     } catch (const shell::LoadError &error) {
         // A broken resource stops the program before anything is shown.
-        shell::TApplication::reportLoadError(error);
+        shell::reportLoadError(error);
         return 1;
     }
     const int status = shell::Application->Run();
