@@ -1,7 +1,6 @@
 #include "Form.h"
 
 #include "ErrorReport.h"
-#include "FormLoader.h"
 #include "Placement.h"
 #include "WindowRegistry.h"
 
@@ -11,7 +10,6 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QGuiApplication>
@@ -48,26 +46,20 @@ Qt::WindowFlags windowFlagsFor(TForm::BorderStyle style, bool closeBox, bool mai
 
 } // namespace
 
-TForm::TForm(const QString &resource, const HandlerTable &handlers, const std::optional<QString> &text)
-    : QWidget(nullptr), m_resource(resource)
+TForm::TForm(const QString &resource) : QWidget(nullptr), m_resource(resource)
 {
-    QString source;
-    if (text) {
-        source = *text;
-    } else {
-        QFile file(QStringLiteral(":/forms/") + resource);
-        if (!file.open(QIODevice::ReadOnly))
-            throw LoadError(resource, 0, QString(), QStringLiteral("window description missing from the executable"));
-        source = QString::fromUtf8(file.readAll());
-    }
-    loadForm(this, parseDescription(resource, source), handlers);
-    setWindowFlags(windowFlagsFor(m_borderStyle, m_closeBox, false));
-    setFixedSize(m_clientSize);
+    WindowRegistry::instance().add(this);
+}
+
+void TForm::applyDesign(const Design &design)
+{
+    m_design = design;
+    setWindowFlags(windowFlagsFor(m_design.borderStyle, m_design.closeBox, false));
+    setFixedSize(m_design.clientSize);
     setAttribute(Qt::WA_AlwaysShowToolTips);
     keepLookWhenDisabled();
-    if (readsRightToLeft(m_biDiMode, QLocale::system()))
+    if (readsRightToLeft(m_design.biDiMode, QLocale::system()))
         readRightToLeft();
-    WindowRegistry::instance().add(this);
 }
 
 TForm::~TForm()
@@ -87,7 +79,7 @@ void TForm::focusMoved(QWidget *now)
 
 void TForm::makeMainWindow()
 {
-    setWindowFlags(windowFlagsFor(m_borderStyle, m_closeBox, true));
+    setWindowFlags(windowFlagsFor(m_design.borderStyle, m_design.closeBox, true));
 }
 
 bool TForm::readsRightToLeft(BiDiMode mode, const QLocale &locale)
@@ -187,7 +179,7 @@ QWidget *TForm::focusTarget() const
     if (m_lastFocus && m_lastFocus->isEnabled() && m_lastFocus->isVisibleTo(this)
         && m_lastFocus->focusPolicy() != Qt::NoFocus)
         return m_lastFocus;
-    for (QWidget *widget : m_tabOrder)
+    for (QWidget *widget : m_design.tabOrder)
         if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(this))
             return widget;
     return nullptr;
@@ -215,24 +207,24 @@ void TForm::showPlaced()
 void TForm::prepare()
 {
     winId();
-    if (m_borderStyle != BorderStyle::None)
+    if (m_design.borderStyle != BorderStyle::None)
         predictFrameMargins(this);
 }
 
 void TForm::placeForFirstShow()
 {
     m_placed = true;
-    if (!m_screenCenter) {
-        move(m_designPosition);
+    if (!m_design.screenCenter) {
+        move(m_design.position);
         return;
     }
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
     winId();
-    const QMargins frame = m_borderStyle == BorderStyle::None ? QMargins() : predictFrameMargins(this);
-    setGeometry(QRect(centredClientPosition(screen->geometry(), m_clientSize, frame), m_clientSize));
-    if (m_borderStyle != BorderStyle::None) {
+    const QMargins frame = m_design.borderStyle == BorderStyle::None ? QMargins() : predictFrameMargins(this);
+    setGeometry(QRect(centredClientPosition(screen->geometry(), m_design.clientSize, frame), m_design.clientSize));
+    if (m_design.borderStyle != BorderStyle::None) {
         m_placedWithFrame = frame;
         m_mappedSincePlaced = false;
     }
@@ -251,7 +243,7 @@ void TForm::checkFirstPlacement()
     learnFrameMargins(this, *frame);
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (*frame != predicted && screen)
-        setGeometry(QRect(centredClientPosition(screen->geometry(), m_clientSize, *frame), m_clientSize));
+        setGeometry(QRect(centredClientPosition(screen->geometry(), m_design.clientSize, *frame), m_design.clientSize));
 }
 
 void TForm::readRightToLeft()
@@ -304,15 +296,15 @@ void TForm::closeEvent(QCloseEvent *event)
     // The close box of a window beneath a modal one, and the one a window
     // manager draws on a window that has none, do nothing.
     event->ignore();
-    if (!isEnabled() || !m_closeBox || !isVisible())
+    if (!isEnabled() || !m_design.closeBox || !isVisible())
         return;
     invoke([this] { Close(); });
 }
 
 void TForm::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (m_popupMenu && isEnabled()) {
-        m_popupMenu->popup(event->globalPos());
+    if (m_design.popupMenu && isEnabled()) {
+        m_design.popupMenu->popup(event->globalPos());
         event->accept();
         return;
     }
@@ -337,8 +329,8 @@ void TForm::keyPressEvent(QKeyEvent *event)
     if (auto *field = qobject_cast<QLineEdit *>(at)) {
         QContextMenuEvent menu(QContextMenuEvent::Keyboard, centre, field->mapToGlobal(centre));
         QCoreApplication::sendEvent(field, &menu);
-    } else if (m_popupMenu) {
-        m_popupMenu->popup(at->mapToGlobal(centre));
+    } else if (m_design.popupMenu) {
+        m_design.popupMenu->popup(at->mapToGlobal(centre));
     }
 }
 
