@@ -15,6 +15,6 @@ using HandlerTable = std::vector<std::pair<QString, Handler>>;
 
 // Binds a member function of a window class under its own name, so that a
 // description naming a handler the class lacks fails at load time.
-#define SHELL_HANDLER(Class, Name) std::pair<QString, shell::Handler>(QStringLiteral(#Name), [this] { Name(); })
+#define SHELL_HANDLER(Name) std::pair<QString, shell::Handler>(QStringLiteral(#Name), [this] { Name(); })
 
 } // namespace shell

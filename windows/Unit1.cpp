@@ -6,7 +6,7 @@ TForm1 *Form1 = nullptr;
 
 TForm1::TForm1() : TForm(QStringLiteral("TFORM1"))
 {
-    shell::loadForm(this, {SHELL_HANDLER(TForm1, Button1Click)});
+    shell::loadForm(this, {SHELL_HANDLER(Button1Click)});
 }
 
 void TForm1::Button1Click()

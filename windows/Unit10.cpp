@@ -9,7 +9,7 @@ TForm10 *Form10 = nullptr;
 
 TForm10::TForm10() : TForm(QStringLiteral("TFORM10"))
 {
-    shell::loadForm(this, {SHELL_HANDLER(TForm10, Button1Click)});
+    shell::loadForm(this, {SHELL_HANDLER(Button1Click)});
 }
 
 void TForm10::Button1Click()

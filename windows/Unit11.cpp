@@ -6,7 +6,7 @@ TForm11 *Form11 = nullptr;
 
 TForm11::TForm11() : TForm(QStringLiteral("TFORM11"))
 {
-    shell::loadForm(this, {SHELL_HANDLER(TForm11, Button1Click)});
+    shell::loadForm(this, {SHELL_HANDLER(Button1Click)});
 }
 
 void TForm11::Button1Click()

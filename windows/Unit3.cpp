@@ -8,7 +8,7 @@ TForm3 *Form3 = nullptr;
 
 TForm3::TForm3() : TForm(QStringLiteral("TFORM3"))
 {
-    shell::loadForm(this, {SHELL_HANDLER(TForm3, Button1Click)});
+    shell::loadForm(this, {SHELL_HANDLER(Button1Click)});
 }
 
 void TForm3::Button1Click()

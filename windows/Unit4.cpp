@@ -8,7 +8,7 @@ TForm4 *Form4 = nullptr;
 
 TForm4::TForm4() : TForm(QStringLiteral("TFORM4"))
 {
-    shell::loadForm(this, {SHELL_HANDLER(TForm4, Button1Click)});
+    shell::loadForm(this, {SHELL_HANDLER(Button1Click)});
 }
 
 void TForm4::Button1Click()

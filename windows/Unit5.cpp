@@ -6,7 +6,7 @@ TForm5 *Form5 = nullptr;
 
 TForm5::TForm5() : TForm(QStringLiteral("TFORM5"))
 {
-    shell::loadForm(this, {SHELL_HANDLER(TForm5, N1Click)});
+    shell::loadForm(this, {SHELL_HANDLER(N1Click)});
 }
 
 void TForm5::N1Click()

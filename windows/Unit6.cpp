@@ -8,7 +8,7 @@ TForm6 *Form6 = nullptr;
 
 TForm6::TForm6() : TForm(QStringLiteral("TFORM6"))
 {
-    shell::loadForm(this, {SHELL_HANDLER(TForm6, Button1Click)});
+    shell::loadForm(this, {SHELL_HANDLER(Button1Click)});
 }
 
 void TForm6::Button1Click()

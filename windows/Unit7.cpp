@@ -8,7 +8,7 @@ TForm7 *Form7 = nullptr;
 
 TForm7::TForm7() : TForm(QStringLiteral("TFORM7"))
 {
-    shell::loadForm(this, {SHELL_HANDLER(TForm7, Button1Click)});
+    shell::loadForm(this, {SHELL_HANDLER(Button1Click)});
 }
 
 void TForm7::Button1Click()

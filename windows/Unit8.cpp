@@ -6,7 +6,7 @@ TForm8 *Form8 = nullptr;
 
 TForm8::TForm8() : TForm(QStringLiteral("TFORM8"))
 {
-    shell::loadForm(this, {SHELL_HANDLER(TForm8, Button1Click)});
+    shell::loadForm(this, {SHELL_HANDLER(Button1Click)});
 }
 
 void TForm8::Button1Click()

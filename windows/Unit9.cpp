@@ -8,7 +8,7 @@ TForm9 *Form9 = nullptr;
 
 TForm9::TForm9() : TForm(QStringLiteral("TFORM9"))
 {
-    shell::loadForm(this, {SHELL_HANDLER(TForm9, Button1Click)});
+    shell::loadForm(this, {SHELL_HANDLER(Button1Click)});
 }
 
 void TForm9::Button1Click()
