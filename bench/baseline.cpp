@@ -1,5 +1,3 @@
-#include "probe.h"
-
 #include <QApplication>
 #include <QWidget>
 
@@ -8,7 +6,6 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    installProbe();
     QWidget window;
     window.resize(325, 295);
     window.show();

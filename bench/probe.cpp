@@ -1,4 +1,13 @@
-#include "probe.h"
+// The benchmark's probe, built into the benchmark's programs only (see
+// bench/CMakeLists.txt); linking it in is all it takes, as it installs
+// itself while the application object is made. With BENCH_PROBE set in the
+// environment it watches the application's events and prints timestamped
+// lines on standard output:
+//   BENCH_PROBE=paint  ends the process once the first window has been painted;
+//   BENCH_PROBE=walk   then opens every other window modally in turn, closes
+//                      each once painted, and ends the process;
+//   BENCH_PROBE=log    only reports presses, paints and hides.
+// Without BENCH_PROBE it does nothing.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +30,7 @@
 
 #ifdef ZAKHOD_PROBE
 #include "shell/Application.h"
+#include "shell/ErrorReport.h"
 #include "shell/Form.h"
 #endif
 
@@ -189,7 +199,7 @@ private:
             if (form == shell::TApplication::mainForm() || form->isVisible())
                 continue;
             m_walking = form;
-            shell::TApplication::invoke([form] { form->ShowModal(); });
+            shell::invoke([form] { form->ShowModal(); });
             ++m_walked;
         }
 #endif
@@ -213,8 +223,6 @@ private:
     int m_walked = 0;
 };
 
-} // namespace
-
 void installProbe()
 {
     const QByteArray mode = qgetenv("BENCH_PROBE");
@@ -233,3 +241,7 @@ void installProbe()
     }
     qApp->installEventFilter(new Probe(m, qApp));
 }
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installProbe)

@@ -234,7 +234,10 @@ size_base=$(stat -c %s "$out/baseline.stripped")
 size_pictures=$(embedded pictures)
 size_fonts=$(embedded fonts)
 files_pictures=$(files_size pictures/*.ico pictures/*.bmp pictures/*.jpg)
-files_fonts=$(files_size "$build"/fonts/*.ttf)
+# The font files are embedded from where the build found them.
+mapfile -t font_files < <(sed -n 's/^ZAKHOD_FONT_[A-Z_]*:FILEPATH=//p' "$build/CMakeCache.txt")
+[[ ${#font_files[@]} -gt 0 ]] || bench_fail "no font files named in $build/CMakeCache.txt"
+files_fonts=$(files_size "${font_files[@]}")
 
 # The table. Labels are padded by characters, not bytes.
 pad() {

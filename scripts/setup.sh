@@ -3,23 +3,39 @@
 # Debian 12, then configures and builds into the given folder.
 # With --program it builds the program alone, without the tests, the
 # benchmark and the tools that draw the pictures.
-# Usage: scripts/setup.sh [--tests] [--sanitize] [--program] BUILD_DIR
+# Usage: scripts/setup.sh [--tests] [--sanitize] [--program] [--build] BUILD_DIR
+# The options and the build folder come in any order; the build folder may
+# be named with --build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+usage() {
+    echo "usage: scripts/setup.sh [--tests] [--sanitize] [--program] [--build] BUILD_DIR" >&2
+    exit 2
+}
 tests=0
 sanitize=0
 program=0
-while [[ $# -gt 1 ]]; do
+build_dir=
+set_build_dir() {
+    [[ -n $1 ]] || { echo "setup.sh: the build folder is empty" >&2; usage; }
+    [[ -z $build_dir ]] || { echo "setup.sh: two build folders, $build_dir and $1" >&2; usage; }
+    build_dir=$1
+}
+while [[ $# -gt 0 ]]; do
     case "$1" in
         --tests) tests=1 ;;
         --sanitize) sanitize=1 ;;
         --program) program=1 ;;
-        *) echo "unknown option $1" >&2; exit 2 ;;
+        --build) [[ $# -ge 2 ]] || usage; set_build_dir "$2"; shift ;;
+        --build=*) set_build_dir "${1#--build=}" ;;
+        -h|--help) usage ;;
+        -*) echo "setup.sh: unknown option $1" >&2; usage ;;
+        *) set_build_dir "$1" ;;
     esac
     shift
 done
-build_dir=${1:?build folder}
+[[ -n $build_dir ]] || { echo "setup.sh: no build folder given" >&2; usage; }
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n qt6-wayland libgl-dev libjpeg62-turbo-dev libxcb1-dev libfontconfig-dev libx11-dev
           fonts-wine fonts-liberation2 fonts-dejavu-core xvfb openbox xdotool x11-utils imagemagick
@@ -42,7 +58,7 @@ fi
 source scripts/packages.sh
 install_missing "${packages[@]}"
 
-flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAKHOD_TESTS=$((program ? 0 : 1)))
 [[ $sanitize == 1 ]] && flags+=(-DZAKHOD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++)
 cmake -S . -B "$build_dir" "${flags[@]}" > /dev/null
 targets=()

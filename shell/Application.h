@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -14,8 +15,9 @@ namespace shell {
 
 class TForm;
 
-// The application object: title, window set, main window, main loop, end
-// request and error report. One exists while the program runs.
+// The application object as the windows' handlers know it: title, the
+// windows' creation, main loop and end request. One exists while the
+// program runs.
 class TApplication : public QObject
 {
     Q_OBJECT
@@ -38,7 +40,7 @@ public:
             reference = new T();
             adopt(reference);
         };
-        if (m_deferHidden && m_main)
+        if (m_deferHidden && mainForm())
             m_pending.push_back(create);
         else
             create();
@@ -64,26 +66,8 @@ public:
     static void Terminate();
     static bool terminated();
     static TForm *mainForm();
-    static const QList<TForm *> &forms();
-
-    // Runs an event handler; an error it raises is reported, never passed on.
-    static void invoke(const std::function<void()> &handler);
-    static void ShowException(const QString &message);
-    // The error report's text: the message with a full stop added when its
-    // last character comes after "." in character order.
-    static QString reportText(const QString &message);
-    // Reports a resource that cannot be loaded, on standard error and in a
-    // message box: the program cannot go on.
-    static void reportLoadError(const std::exception &error);
-
-    // Window model bookkeeping.
-    static void registerForm(TForm *form);
-    static void unregisterForm(TForm *form);
-    static void pushModal(TForm *form);
-    static void popModal(TForm *form);
-    static TForm *topWindow();  // the innermost modal window, else the main window
-    static QList<TForm *> stacking();  // the windows on screen, topmost first
-    static void raiseTopModal();
+    // Every window that exists, in the order they were made.
+    static QList<TForm *> forms();
 
 protected:
     bool event(QEvent *event) override;
@@ -95,21 +79,13 @@ private:
     bool m_buildQueued = false;
     bool m_broken = false;  // a window could not be built: input is dropped until the end
 
-    QList<TForm *> m_forms;
     std::vector<std::function<void()>> m_forget;  // clears the window references
-    QList<TForm *> m_created;
-    QList<TForm *> m_modal;
-    TForm *m_main = nullptr;
-    bool m_terminated = false;
+    QList<QPointer<TForm>> m_created;
     bool m_running = false;
     QIcon m_icon;
     HeldInput m_input;
 };
 
 extern TApplication *Application;
-
-// The application title is kept in code page 1251; this turns such text
-// into Unicode.
-QString fromCp1251(const char *text);
 
 } // namespace shell

@@ -1,8 +1,8 @@
 #include "Form.h"
 
-#include "Application.h"
-#include "FormLoader.h"
+#include "ErrorReport.h"
 #include "Placement.h"
+#include "WindowRegistry.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -10,7 +10,6 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QGuiApplication>
@@ -47,36 +46,40 @@ Qt::WindowFlags windowFlagsFor(TForm::BorderStyle style, bool closeBox, bool mai
 
 } // namespace
 
-TForm::TForm(const QString &resource, const HandlerTable &handlers, const std::optional<QString> &text)
-    : QWidget(nullptr), m_resource(resource)
+TForm::TForm(const QString &resource) : QWidget(nullptr), m_resource(resource)
 {
-    QString source;
-    if (text) {
-        source = *text;
-    } else {
-        QFile file(QStringLiteral(":/forms/") + resource);
-        if (!file.open(QIODevice::ReadOnly))
-            throw LoadError(resource, 0, QString(), QStringLiteral("window description missing from the executable"));
-        source = QString::fromUtf8(file.readAll());
-    }
-    loadForm(this, parseDescription(resource, source), handlers);
-    setWindowFlags(windowFlagsFor(m_borderStyle, m_closeBox, false));
-    setFixedSize(m_clientSize);
+    WindowRegistry::instance().add(this);
+}
+
+void TForm::applyDesign(const Design &design)
+{
+    m_design = design;
+    setWindowFlags(windowFlagsFor(m_design.borderStyle, m_design.closeBox, false));
+    setFixedSize(m_design.clientSize);
     setAttribute(Qt::WA_AlwaysShowToolTips);
     keepLookWhenDisabled();
-    if (readsRightToLeft(m_biDiMode, QLocale::system()))
+    if (readsRightToLeft(m_design.biDiMode, QLocale::system()))
         readRightToLeft();
-    TApplication::registerForm(this);
 }
 
 TForm::~TForm()
 {
-    TApplication::unregisterForm(this);
+    WindowRegistry::instance().remove(this);
+}
+
+void TForm::focusMoved(QWidget *now)
+{
+    if (!now)
+        return;
+    // A late activation of a window already hidden again moves its focus;
+    // that is not the component the user left it on.
+    if (auto *form = qobject_cast<TForm *>(now->window()); form && form != now && form->isVisible())
+        form->m_lastFocus = now;
 }
 
 void TForm::makeMainWindow()
 {
-    setWindowFlags(windowFlagsFor(m_borderStyle, m_closeBox, true));
+    setWindowFlags(windowFlagsFor(m_design.borderStyle, m_design.closeBox, true));
 }
 
 bool TForm::readsRightToLeft(BiDiMode mode, const QLocale &locale)
@@ -97,20 +100,21 @@ void TForm::ShowModal()
     m_closeRequested = false;
     const QPointer<QWidget> active = QApplication::activeWindow();
     const QPointer<QWidget> focus = QApplication::focusWidget();
-    TForm *beneath = TApplication::topWindow();
+    WindowRegistry &registry = WindowRegistry::instance();
+    QWidget *beneath = registry.topWindow();
     // 4. Disable every other window on screen. Disabling takes a window's
     //    focus away; each keeps its own focused component to get it back,
     //    whether or not it was the active window when this one opened.
-    QList<std::pair<QPointer<TForm>, QPointer<QWidget>>> disabled;
-    for (TForm *form : TApplication::forms()) {
-        if (form != this && form->isVisible() && form->isEnabled()) {
-            disabled.append({form, form->focusWidget()});
-            form->setEnabled(false);
+    QList<std::pair<QPointer<QWidget>, QPointer<QWidget>>> disabled;
+    for (QWidget *window : QList<QWidget *>(registry.windows())) {
+        if (window != this && window->isVisible() && window->isEnabled()) {
+            disabled.emplaceBack(window, window->focusWidget());
+            window->setEnabled(false);
         }
     }
     // A hint shown over a window beneath goes with its input.
     QToolTip::hideText();
-    TApplication::pushModal(this);
+    registry.pushModal(this);
     // 5. Show it on top of the window beneath, whose dialog it is.
     winId();
     if (windowHandle())
@@ -120,7 +124,7 @@ void TForm::ShowModal()
     //    a close mark waits until the mark is seen (HeldInput).
     while (!m_closeRequested) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (TApplication::terminated())
+        if (registry.endRequested())
             m_closeRequested = true;
     }
     // 7. Hide it and give the windows beneath back their input. The focused
@@ -129,7 +133,7 @@ void TForm::ShowModal()
     if (QWidget *held = focusWidget(); held && held != this)
         m_lastFocus = held;
     hideAndRelease();
-    TApplication::popModal(this);
+    registry.popModal(this);
     for (const auto &[form, held] : disabled) {
         if (!form)
             continue;
@@ -151,8 +155,8 @@ void TForm::Close()
         m_closeRequested = true;
         if (auto *dispatcher = QAbstractEventDispatcher::instance())
             dispatcher->wakeUp();
-    } else if (TApplication::mainForm() == this) {
-        TApplication::Terminate();
+    } else if (WindowRegistry::instance().mainWindow() == this) {
+        WindowRegistry::instance().requestEnd();
     } else {
         hideAndRelease();
     }
@@ -175,7 +179,7 @@ QWidget *TForm::focusTarget() const
     if (m_lastFocus && m_lastFocus->isEnabled() && m_lastFocus->isVisibleTo(this)
         && m_lastFocus->focusPolicy() != Qt::NoFocus)
         return m_lastFocus;
-    for (QWidget *widget : m_tabOrder)
+    for (QWidget *widget : m_design.tabOrder)
         if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(this))
             return widget;
     return nullptr;
@@ -203,24 +207,24 @@ void TForm::showPlaced()
 void TForm::prepare()
 {
     winId();
-    if (m_borderStyle != BorderStyle::None)
+    if (m_design.borderStyle != BorderStyle::None)
         predictFrameMargins(this);
 }
 
 void TForm::placeForFirstShow()
 {
     m_placed = true;
-    if (!m_screenCenter) {
-        move(m_designPosition);
+    if (!m_design.screenCenter) {
+        move(m_design.position);
         return;
     }
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
     winId();
-    const QMargins frame = m_borderStyle == BorderStyle::None ? QMargins() : predictFrameMargins(this);
-    setGeometry(QRect(centredClientPosition(screen->geometry(), m_clientSize, frame), m_clientSize));
-    if (m_borderStyle != BorderStyle::None) {
+    const QMargins frame = m_design.borderStyle == BorderStyle::None ? QMargins() : predictFrameMargins(this);
+    setGeometry(QRect(centredClientPosition(screen->geometry(), m_design.clientSize, frame), m_design.clientSize));
+    if (m_design.borderStyle != BorderStyle::None) {
         m_placedWithFrame = frame;
         m_mappedSincePlaced = false;
     }
@@ -239,7 +243,7 @@ void TForm::checkFirstPlacement()
     learnFrameMargins(this, *frame);
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (*frame != predicted && screen)
-        setGeometry(QRect(centredClientPosition(screen->geometry(), m_clientSize, *frame), m_clientSize));
+        setGeometry(QRect(centredClientPosition(screen->geometry(), m_design.clientSize, *frame), m_design.clientSize));
 }
 
 void TForm::readRightToLeft()
@@ -292,15 +296,15 @@ void TForm::closeEvent(QCloseEvent *event)
     // The close box of a window beneath a modal one, and the one a window
     // manager draws on a window that has none, do nothing.
     event->ignore();
-    if (!isEnabled() || !m_closeBox || !isVisible())
+    if (!isEnabled() || !m_design.closeBox || !isVisible())
         return;
-    TApplication::invoke([this] { Close(); });
+    invoke([this] { Close(); });
 }
 
 void TForm::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (m_popupMenu && isEnabled()) {
-        m_popupMenu->popup(event->globalPos());
+    if (m_design.popupMenu && isEnabled()) {
+        m_design.popupMenu->popup(event->globalPos());
         event->accept();
         return;
     }
@@ -325,8 +329,8 @@ void TForm::keyPressEvent(QKeyEvent *event)
     if (auto *field = qobject_cast<QLineEdit *>(at)) {
         QContextMenuEvent menu(QContextMenuEvent::Keyboard, centre, field->mapToGlobal(centre));
         QCoreApplication::sendEvent(field, &menu);
-    } else if (m_popupMenu) {
-        m_popupMenu->popup(at->mapToGlobal(centre));
+    } else if (m_design.popupMenu) {
+        m_design.popupMenu->popup(at->mapToGlobal(centre));
     }
 }
 
@@ -335,7 +339,7 @@ bool TForm::event(QEvent *event)
     // A window manager may activate a disabled window when its frame is
     // clicked; the modal window above it takes the activation back.
     if (event->type() == QEvent::WindowActivate && !isEnabled())
-        TApplication::raiseTopModal();
+        WindowRegistry::instance().raiseTopModal();
     return QWidget::event(event);
 }
 

@@ -10,41 +10,37 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
-#include <stdexcept>
-#include <utility>
-#include <vector>
 
 namespace shell {
 
-// The error a handler raises through the window operations; reported by
-// the application's error report, never passed on to Qt.
-class EInvalidOperation : public std::runtime_error
-{
-public:
-    explicit EInvalidOperation(const QString &message)
-        : std::runtime_error(message.toStdString()), text(message) {}
-    QString text;
-};
-
-using Handler = std::function<void()>;
-using HandlerTable = std::vector<std::pair<QString, Handler>>;
-
-// Binds a member function of a window class under its own name, so that a
-// description naming a handler the class lacks fails at load time.
-#define SHELL_HANDLER(Class, Name) std::pair<QString, shell::Handler>(QStringLiteral(#Name), [this] { Name(); })
 // Looks a component up by the name of the member it is stored in.
 #define SHELL_FIND(Member) component(Member, QStringLiteral(#Member))
 
-// A top-level window built from its description. Its class name in capitals
-// names the description resource (TForm2 -> ":/forms/TFORM2").
+// A top-level window built from its description by the loader. Its class
+// name in capitals names the description resource (TForm2 -> ":/forms/TFORM2").
 class TForm : public QWidget
 {
     Q_OBJECT
 public:
     enum class BorderStyle { Dialog, None, ToolWindow };
     enum class BiDiMode { LeftToRight, RightToLeftNoAlign };
+
+    // What the description says of the window itself, beside its title,
+    // font and components.
+    struct Design
+    {
+        QSize clientSize;
+        QPoint position;  // where it opens unless centred on the screen
+        BorderStyle borderStyle = BorderStyle::Dialog;
+        bool closeBox = false;
+        bool screenCenter = false;
+        BiDiMode biDiMode = BiDiMode::LeftToRight;
+        TPopupMenu *popupMenu = nullptr;
+        QList<QWidget *> tabOrder;  // the tab stops, in order
+    };
+    // Takes the design once the loader has built the components.
+    void applyDesign(const Design &design);
 
     ~TForm() override;
 
@@ -56,11 +52,11 @@ public:
     bool isModal() const { return m_modal; }
     bool closePending() const { return m_modal && m_closeRequested; }
     QString resourceName() const { return m_resource; }
-    BorderStyle borderStyle() const { return m_borderStyle; }
-    bool hasCloseBox() const { return m_closeBox; }
-    QSize clientSize() const { return m_clientSize; }
-    QList<QWidget *> tabOrder() const { return m_tabOrder; }
-    TPopupMenu *popupMenu() const { return m_popupMenu; }
+    BorderStyle borderStyle() const { return m_design.borderStyle; }
+    bool hasCloseBox() const { return m_design.closeBox; }
+    QSize clientSize() const { return m_design.clientSize; }
+    QList<QWidget *> tabOrder() const { return m_design.tabOrder; }
+    TPopupMenu *popupMenu() const { return m_design.popupMenu; }
 
     // Shows the window (placed the first time) and gives the focus to the
     // component that held it last, or the first tab stop.
@@ -84,14 +80,17 @@ public:
                                                              .mid(QStringLiteral("shell::").size())));
     }
 
+    // The focus moved to `now`: a window remembers the component the user
+    // left it on, to give it the focus back at the next opening.
+    static void focusMoved(QWidget *now);
+
     static bool readsRightToLeft(BiDiMode mode, const QLocale &locale);
     // The texts of the window and its components read right to left.
     bool readsRightToLeftText() const { return m_rightToLeftReading; }
 
 protected:
-    // Builds the window from its description: the resource's own text, or
-    // `text` when given (used for descriptions built in the tests).
-    TForm(const QString &resource, const HandlerTable &handlers, const std::optional<QString> &text = std::nullopt);
+    // An empty window until the loader has built it from its description.
+    explicit TForm(const QString &resource);
 
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -101,7 +100,6 @@ protected:
     bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
-    friend class FormBuilder;
     void placeForFirstShow();
     void checkFirstPlacement();
     void hideAndRelease();
@@ -110,12 +108,7 @@ private:
     QWidget *focusTarget() const;
 
     QString m_resource;
-    QSize m_clientSize;
-    QPoint m_designPosition;
-    BorderStyle m_borderStyle = BorderStyle::Dialog;
-    bool m_closeBox = false;
-    bool m_screenCenter = false;
-    BiDiMode m_biDiMode = BiDiMode::LeftToRight;
+    Design m_design;
     bool m_rightToLeftReading = false;
     bool m_placed = false;
     // Set from the first placement until the window manager has reported
@@ -127,10 +120,7 @@ private:
     std::optional<QPoint> m_leftAt;
     bool m_modal = false;
     bool m_closeRequested = false;
-    TPopupMenu *m_popupMenu = nullptr;
-    QList<QWidget *> m_tabOrder;
     QPointer<QWidget> m_lastFocus;
-    friend class TApplication;
 };
 
 } // namespace shell

@@ -1,7 +1,8 @@
 #include "HeldInput.h"
 
-#include "Application.h"
 #include "Form.h"
+#include "Input.h"
+#include "WindowRegistry.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -14,31 +15,26 @@ namespace shell {
 
 namespace {
 
-const QEvent::Type ReleaseRequest = QEvent::Type(QEvent::User + 3);
-
-bool isInput(QEvent::Type type)
+QEvent::Type releaseRequestType()
 {
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ContextMenu:
-        return true;
-    default:
-        return false;
-    }
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+// The input that can be held and given out again; touch, tablet and
+// shortcut events pass as they come.
+bool isHeldInput(QEvent::Type type)
+{
+    const Input input = inputOf(type);
+    return input != Input::None && input != Input::Other;
 }
 
 bool isProgramWindow(const QObject *object)
 {
     if (!object->isWindowType())
         return false;
-    for (const TForm *form : TApplication::forms())
-        if (form->windowHandle() == object)
+    for (const QWidget *window : WindowRegistry::instance().windows())
+        if (window->windowHandle() == object)
             return true;
     return false;
 }
@@ -52,30 +48,35 @@ QWindow *windowAt(QWindow *sentTo, const QPointF &global)
     // it was sent to while that is on screen, and is dropped otherwise.
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return sentTo && sentTo->isVisible() ? sentTo : nullptr;
-    for (TForm *form : TApplication::stacking()) {
-        if (!form->frameGeometry().contains(global.toPoint()))
+    for (QWidget *window : WindowRegistry::instance().stacking()) {
+        if (!window->frameGeometry().contains(global.toPoint()))
             continue;
-        return form->geometry().contains(global.toPoint()) ? form->windowHandle() : nullptr;
+        return window->geometry().contains(global.toPoint()) ? window->windowHandle() : nullptr;
     }
     return nullptr;
 }
 
 } // namespace
 
-HeldInput::HeldInput() = default;
+HeldInput::HeldInput()
+{
+    connect(&WindowRegistry::instance(), &WindowRegistry::modalStackChanged, this, &HeldInput::scheduleRelease);
+}
+
 HeldInput::~HeldInput() = default;
 
 bool HeldInput::mustWait()
 {
-    if (TApplication::terminated())
+    const WindowRegistry &registry = WindowRegistry::instance();
+    if (registry.endRequested())
         return true;
-    TForm *top = TApplication::topWindow();
+    const auto *top = qobject_cast<const TForm *>(registry.topWindow());
     return top && top->closePending();
 }
 
 bool HeldInput::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!isInput(event->type()) || event == m_delivering || !isProgramWindow(watched))
+    if (!isHeldInput(event->type()) || event == m_delivering || !isProgramWindow(watched))
         return false;
     auto *window = static_cast<QWindow *>(watched);
     if (m_held.empty() && !mustWait()) {
@@ -86,7 +87,7 @@ bool HeldInput::eventFilter(QObject *watched, QEvent *event)
         deliver(window, event);
         return true;
     }
-    if (TApplication::terminated())
+    if (WindowRegistry::instance().endRequested())
         return true;
     m_held.push_back({window, std::unique_ptr<QEvent>(event->clone())});
     if (!mustWait())
@@ -94,22 +95,17 @@ bool HeldInput::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
-void HeldInput::windowsChanged()
-{
-    scheduleRelease();
-}
-
 void HeldInput::scheduleRelease()
 {
     if (m_releaseQueued || m_held.empty())
         return;
     m_releaseQueued = true;
-    QCoreApplication::postEvent(this, new QEvent(ReleaseRequest));
+    QCoreApplication::postEvent(this, new QEvent(releaseRequestType()));
 }
 
 bool HeldInput::event(QEvent *event)
 {
-    if (event->type() != ReleaseRequest)
+    if (event->type() != releaseRequestType())
         return QObject::event(event);
     m_releaseQueued = false;
     releaseOne();
@@ -118,7 +114,7 @@ bool HeldInput::event(QEvent *event)
 
 void HeldInput::releaseOne()
 {
-    if (TApplication::terminated()) {
+    if (WindowRegistry::instance().endRequested()) {
         m_held.clear();
         return;
     }
@@ -145,7 +141,7 @@ void HeldInput::deliver(QWindow *window, QEvent *event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::ContextMenu:
-        if (TForm *top = TApplication::topWindow(); top && top->isVisible() && top->windowHandle())
+        if (QWidget *top = WindowRegistry::instance().topWindow(); top && top->isVisible() && top->windowHandle())
             send(top->windowHandle(), event);
         return;
     case QEvent::Wheel: {

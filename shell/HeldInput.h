@@ -25,8 +25,6 @@ public:
     HeldInput();
     ~HeldInput() override;
 
-    // The modal windows changed: held input may be given out again.
-    void windowsChanged();
     bool holding() const { return !m_held.empty(); }
 
 protected:
@@ -41,6 +39,8 @@ private:
     };
 
     static bool mustWait();
+    // Asked again whenever the modal windows change: held input may then
+    // be given out.
     void scheduleRelease();
     void releaseOne();
     void deliver(QWindow *window, QEvent *event);

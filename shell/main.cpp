@@ -1,15 +1,15 @@
 #include "Application.h"
+#include "CodePage1251.h"
 #include "Description.h"
-#include "Desktop.h"
+#include "DisplayStart.h"
+#include "EndSignals.h"
+#include "ErrorReport.h"
 #include "Fonts.h"
+#include "LostKeyReleases.h"
 
-#include "WindowSet.h"
+#include "windows/WindowSet.h"
 
 #include <QApplication>
-
-#ifdef ZAKHOD_PROBE
-#include "bench/probe.h"
-#endif
 
 namespace {
 
@@ -24,25 +24,22 @@ int main(int argc, char *argv[])
     shell::watchPlatformStart(argc, argv);
     QApplication qt(argc, argv);
     shell::platformStarted();
-#ifdef ZAKHOD_PROBE
-    installProbe();  // only in the benchmark's variant, zakhod_probe
-#endif
     QApplication::setApplicationName(QStringLiteral("zakhod"));
     QApplication::setDesktopFileName(QStringLiteral("zakhod"));
     shell::TApplication application;
     shell::endOnSignals();
     shell::mendLostKeyReleases();
     try {
-        shell::Application->Initialize();
-        shell::Application->Title = shell::fromCp1251(ApplicationTitle);
+        application.Initialize();
+        application.Title = shell::fromCp1251(ApplicationTitle);
         application.deferHiddenForms();
         createWindows(application);
     } catch (const shell::LoadError &error) {
         // A broken resource stops the program before anything is shown.
-        shell::TApplication::reportLoadError(error);
+        shell::reportLoadError(error);
         return 1;
     }
-    const int status = shell::Application->Run();
-    shell::Application->DestroyForms();
+    const int status = application.Run();
+    application.DestroyForms();
     return status;
 }

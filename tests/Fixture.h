@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/Form.h"
+#include "shell/FormLoader.h"
 
 #include <QString>
 
@@ -12,13 +13,15 @@ class Fixture : public shell::TForm
 {
 public:
     Fixture(const QString &resource, const QString &text, const shell::HandlerTable &handlers = {})
-        : TForm(resource, handlers, text)
+        : TForm(resource)
     {
+        shell::loadForm(this, text, handlers);
     }
 
     // A description resource of the test executable (":/forms/NAME").
     Fixture(const QString &resource, const shell::HandlerTable &handlers)
-        : TForm(resource, handlers)
+        : TForm(resource)
     {
+        shell::loadForm(this, handlers);
     }
 };

@@ -3,7 +3,7 @@
 #include "shell/Application.h"
 #include "shell/Form.h"
 #include "windows/Unit2.h"
-#include "shell/WindowSet.h"
+#include "windows/WindowSet.h"
 
 #include <QEvent>
 #include <QObject>

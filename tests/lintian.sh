@@ -46,8 +46,14 @@ if ! dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/zakhod/copyright >
     echo "FAIL: the package has no /usr/share/doc/zakhod/copyright" >&2
     exit 1
 fi
-embedded=$(cd "$build" && find fonts translations -type f | sort)
-[[ -n $embedded ]] || { echo "FAIL: no embedded files found under $build/fonts and $build/translations" >&2; exit 1; }
+# The faces and the translation are embedded under a resource alias: their
+# names in the executable are the resource prefix and the alias.
+embedded=$(for qrc in "$build"/.rcc/fonts.qrc "$build"/.rcc/translations.qrc; do
+               [[ -f $qrc ]] || continue
+               prefix=$(sed -n 's|.*<qresource prefix="/\([^"]*\)".*|\1|p' "$qrc")
+               sed -n 's|.*<file alias="\([^"]*\)".*|\1|p' "$qrc" | sed "s|^|$prefix/|"
+           done | sort)
+[[ -n $embedded ]] || { echo "FAIL: no embedded fonts or translation found in $build/.rcc" >&2; exit 1; }
 # One line "file, name, licence" for every name in a Files paragraph, and one
 # "text, licence, lines of text" for every stand-alone License paragraph.
 covered=$(awk -v RS= -F '\n' '

@@ -9,7 +9,7 @@
 #include "windows/Unit2.h"
 #include "windows/Unit3.h"
 #include "windows/Unit8.h"
-#include "shell/WindowSet.h"
+#include "windows/WindowSet.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

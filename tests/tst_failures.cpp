@@ -13,7 +13,7 @@
 #include "windows/Unit3.h"
 #include "windows/Unit4.h"
 #include "windows/Unit9.h"
-#include "shell/WindowSet.h"
+#include "windows/WindowSet.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -12,7 +12,7 @@
 #include "windows/Unit6.h"
 #include "windows/Unit7.h"
 #include "windows/Unit8.h"
-#include "shell/WindowSet.h"
+#include "windows/WindowSet.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -8,6 +8,7 @@
 
 #include "shell/Application.h"
 #include "shell/Components.h"
+#include "shell/ErrorReport.h"
 #include "shell/Placement.h"
 
 #include <QAbstractButton>
@@ -241,7 +242,7 @@ private slots:
     {
         QFETCH(QString, message);
         QFETCH(QString, report);
-        QCOMPARE(TApplication::reportText(message), report);
+        QCOMPARE(reportText(message), report);
     }
 
     void focusTabAndKeys()

@@ -1,8 +1,13 @@
 #include "Unit1.h"
 
+#include "shell/FormLoader.h"
+
 TForm1 *Form1 = nullptr;
 
-TForm1::TForm1() : TForm(QStringLiteral("TFORM1"), {SHELL_HANDLER(TForm1, Button1Click)}) {}
+TForm1::TForm1() : TForm(QStringLiteral("TFORM1"))
+{
+    shell::loadForm(this, {SHELL_HANDLER(Button1Click)});
+}
 
 void TForm1::Button1Click()
 {

@@ -1,11 +1,16 @@
 #include "Unit10.h"
 
+#include "shell/FormLoader.h"
+
 #include "Unit9.h"
 #include "Unit11.h"
 
 TForm10 *Form10 = nullptr;
 
-TForm10::TForm10() : TForm(QStringLiteral("TFORM10"), {SHELL_HANDLER(TForm10, Button1Click)}) {}
+TForm10::TForm10() : TForm(QStringLiteral("TFORM10"))
+{
+    shell::loadForm(this, {SHELL_HANDLER(Button1Click)});
+}
 
 void TForm10::Button1Click()
 {

@@ -1,8 +1,13 @@
 #include "Unit11.h"
 
+#include "shell/FormLoader.h"
+
 TForm11 *Form11 = nullptr;
 
-TForm11::TForm11() : TForm(QStringLiteral("TFORM11"), {SHELL_HANDLER(TForm11, Button1Click)}) {}
+TForm11::TForm11() : TForm(QStringLiteral("TFORM11"))
+{
+    shell::loadForm(this, {SHELL_HANDLER(Button1Click)});
+}
 
 void TForm11::Button1Click()
 {

@@ -1,5 +1,7 @@
 #include "Unit2.h"
 
+#include "shell/FormLoader.h"
+
 #include "Unit3.h"
 #include "Unit4.h"
 #include "Unit5.h"
@@ -8,18 +10,17 @@
 
 TForm2 *Form2 = nullptr;
 
-TForm2::TForm2()
-    : TForm(QStringLiteral("TFORM2"),
-            {
-                SHELL_HANDLER(TForm2, Button1Click),
-                SHELL_HANDLER(TForm2, Button2Click),
-                SHELL_HANDLER(TForm2, Button3Click),
-                SHELL_HANDLER(TForm2, N1Click),
-                SHELL_HANDLER(TForm2, N2Click),
-                SHELL_HANDLER(TForm2, N4Click),
-                SHELL_HANDLER(TForm2, N5Click),
-            })
+TForm2::TForm2() : TForm(QStringLiteral("TFORM2"))
 {
+    shell::loadForm(this, {
+                              SHELL_HANDLER(Button1Click),
+                              SHELL_HANDLER(Button2Click),
+                              SHELL_HANDLER(Button3Click),
+                              SHELL_HANDLER(N1Click),
+                              SHELL_HANDLER(N2Click),
+                              SHELL_HANDLER(N4Click),
+                              SHELL_HANDLER(N5Click),
+                          });
     SHELL_FIND(Label7);
     SHELL_FIND(Label8);
     SHELL_FIND(Label9);

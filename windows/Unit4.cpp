@@ -1,10 +1,15 @@
 #include "Unit4.h"
 
+#include "shell/FormLoader.h"
+
 #include "Unit2.h"
 
 TForm4 *Form4 = nullptr;
 
-TForm4::TForm4() : TForm(QStringLiteral("TFORM4"), {SHELL_HANDLER(TForm4, Button1Click)}) {}
+TForm4::TForm4() : TForm(QStringLiteral("TFORM4"))
+{
+    shell::loadForm(this, {SHELL_HANDLER(Button1Click)});
+}
 
 void TForm4::Button1Click()
 {

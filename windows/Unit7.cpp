@@ -1,10 +1,15 @@
 #include "Unit7.h"
 
+#include "shell/FormLoader.h"
+
 #include "Unit6.h"
 
 TForm7 *Form7 = nullptr;
 
-TForm7::TForm7() : TForm(QStringLiteral("TFORM7"), {SHELL_HANDLER(TForm7, Button1Click)}) {}
+TForm7::TForm7() : TForm(QStringLiteral("TFORM7"))
+{
+    shell::loadForm(this, {SHELL_HANDLER(Button1Click)});
+}
 
 void TForm7::Button1Click()
 {

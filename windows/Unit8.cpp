@@ -1,8 +1,13 @@
 #include "Unit8.h"
 
+#include "shell/FormLoader.h"
+
 TForm8 *Form8 = nullptr;
 
-TForm8::TForm8() : TForm(QStringLiteral("TFORM8"), {SHELL_HANDLER(TForm8, Button1Click)}) {}
+TForm8::TForm8() : TForm(QStringLiteral("TFORM8"))
+{
+    shell::loadForm(this, {SHELL_HANDLER(Button1Click)});
+}
 
 void TForm8::Button1Click()
 {

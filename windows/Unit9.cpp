@@ -1,10 +1,15 @@
 #include "Unit9.h"
 
+#include "shell/FormLoader.h"
+
 #include "Unit10.h"
 
 TForm9 *Form9 = nullptr;
 
-TForm9::TForm9() : TForm(QStringLiteral("TFORM9"), {SHELL_HANDLER(TForm9, Button1Click)}) {}
+TForm9::TForm9() : TForm(QStringLiteral("TFORM9"))
+{
+    shell::loadForm(this, {SHELL_HANDLER(Button1Click)});
+}
 
 void TForm9::Button1Click()
 {

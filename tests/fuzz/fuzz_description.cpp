@@ -4,6 +4,7 @@
 #include "shell/Application.h"
 #include "shell/Description.h"
 #include "shell/Form.h"
+#include "shell/FormLoader.h"
 
 #include <QApplication>
 #include <QString>
@@ -28,8 +29,9 @@ class Window : public shell::TForm
 {
 public:
     Window(const QString &text, const shell::HandlerTable &table)
-        : TForm(QStringLiteral("TFORMFUZZ"), table, text)
+        : TForm(QStringLiteral("TFORMFUZZ"))
     {
+        shell::loadForm(this, text, table);
     }
 };
 

@@ -3,7 +3,7 @@
 #include "shell/Application.h"
 #include "shell/Components.h"
 #include "shell/Form.h"
-#include "shell/WindowSet.h"
+#include "windows/WindowSet.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,9 +1,6 @@
-#include "Desktop.h"
-
-#include "Application.h"
+#include "DisplayStart.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QList>
 #include <QMessageLogContext>
 #include <QString>
@@ -12,22 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
-
-#ifdef Q_OS_UNIX
-#include <QSocketNotifier>
-
-#include <cerrno>
-#include <csignal>
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
-
-#ifdef Q_OS_WIN
-#include <QAbstractNativeEventFilter>
-
-#include <qt_windows.h>
-#endif
 
 namespace shell {
 
@@ -102,55 +83,6 @@ void holdStartMessages(QtMsgType type, const QMessageLogContext &context, const 
     held.append({type, context.category, context.file, context.function, context.line, text});
 }
 
-#ifdef Q_OS_UNIX
-int signalPipe[2] = {-1, -1};
-
-extern "C" void onEndSignal(int)
-{
-    const int saved = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
-    errno = saved;
-}
-#endif
-
-#ifdef Q_OS_WIN
-// The toolkit pairs each key press with its release; a press that comes
-// while it still holds an unreleased one of the same key counts as the key
-// repeating. Under Wine the release of a key that closed the window holding
-// the keyboard can go to no window at all (the X server sends it while no
-// window has the focus), so the next press of that key, Enter on the next
-// window for one, arrived as a repeat. A press whose previous-state bit is
-// clear is a new press: the release the toolkit missed is sent to the same
-// window just before it. With no unreleased press on record the toolkit
-// ignores that release, so nothing changes where nothing was lost.
-class LostKeyReleases : public QAbstractNativeEventFilter
-{
-public:
-    bool nativeEventFilter(const QByteArray &, void *message, qintptr *) override
-    {
-        const auto *msg = static_cast<const MSG *>(message);
-        const bool press = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
-        constexpr LPARAM wasDown = LPARAM(1) << 30, released = LPARAM(1) << 31;
-        if (press && !(msg->lParam & wasDown) && !isModifier(msg->wParam))
-            SendMessageW(msg->hwnd, msg->message == WM_KEYDOWN ? WM_KEYUP : WM_SYSKEYUP, msg->wParam,
-                         msg->lParam | wasDown | released);
-        return false;
-    }
-
-private:
-    static bool isModifier(WPARAM key)
-    {
-        switch (key) {
-        case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_LWIN: case VK_RWIN:
-            return true;
-        default:
-            return false;
-        }
-    }
-};
-#endif
-
 } // namespace
 
 void watchPlatformStart(int argc, char **argv)
@@ -172,44 +104,6 @@ void platformStarted()
         const QMessageLogContext context(m.file.constData(), m.line, m.function.constData(), m.category.constData());
         qt_message_output(m.type, context, m.text);
     }
-}
-
-void endOnSignals()
-{
-#ifdef Q_OS_UNIX
-    if (signalPipe[0] >= 0)
-        return;
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) {
-        std::perror("zakhod: no pipe for the end signals");
-        return;
-    }
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
-        char bytes[64];
-        while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
-        }
-        // Asking twice changes nothing: the windows already unwinding go on.
-        TApplication::Terminate();
-    });
-    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
-        struct sigaction old = {};
-        if (::sigaction(number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction action = {};
-        action.sa_handler = onEndSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        ::sigaction(number, &action, nullptr);
-    }
-#endif
-}
-
-void mendLostKeyReleases()
-{
-#ifdef Q_OS_WIN
-    static LostKeyReleases filter;
-    QCoreApplication::instance()->installNativeEventFilter(&filter);
-#endif
 }
 
 } // namespace shell

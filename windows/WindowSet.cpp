@@ -1,18 +1,18 @@
 #include "WindowSet.h"
 
-#include "Application.h"
+#include "shell/Application.h"
 
-#include "windows/Unit1.h"
-#include "windows/Unit10.h"
-#include "windows/Unit11.h"
-#include "windows/Unit2.h"
-#include "windows/Unit3.h"
-#include "windows/Unit4.h"
-#include "windows/Unit5.h"
-#include "windows/Unit6.h"
-#include "windows/Unit7.h"
-#include "windows/Unit8.h"
-#include "windows/Unit9.h"
+#include "Unit1.h"
+#include "Unit10.h"
+#include "Unit11.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "Unit7.h"
+#include "Unit8.h"
+#include "Unit9.h"
 
 void createWindows(shell::TApplication &application)
 {
