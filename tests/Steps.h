@@ -4,6 +4,7 @@
 #include "shell/Form.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -144,6 +145,14 @@ inline void watchForStrandedWindows()
 }
 
 } // namespace steps
+
+// From the start of every test executable that uses steps: a test that
+// opens a window it cannot close fails as well as one that has steps.
+static void watchForStrandedWindowsFromTheStart()
+{
+    steps::watchForStrandedWindows();
+}
+Q_COREAPP_STARTUP_FUNCTION(watchForStrandedWindowsFromTheStart)
 
 // Runs user actions one after another from the event loop, so that an action
 // can act inside the modal loop a previous action opened: the actions keep

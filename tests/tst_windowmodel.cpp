@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStyle>
 #include <QToolTip>
 #include <QtTest>
 
@@ -223,6 +224,46 @@ private slots:
         QCOMPARE(buttons, 1);
         QVERIFY(!reachedAfterRefusal);
         QVERIFY(!secondLoop);
+    }
+
+    void refusesAWindowOnScreenOrDisabled_data()
+    {
+        QTest::addColumn<bool>("onScreen");
+        QTest::newRow("on screen") << true;
+        QTest::newRow("disabled") << false;
+    }
+
+    void refusesAWindowOnScreenOrDisabled()
+    {
+        QFETCH(bool, onScreen);
+        Fixture *a = new Fixture(QStringLiteral("TA"), dialog(QStringLiteral("A"), {}, {}));
+        m_app->adopt(a);
+        if (onScreen)
+            a->showPlaced();
+        else
+            a->setEnabled(false);
+        QVERIFY_THROWS_EXCEPTION(EInvalidOperation, a->ShowModal());
+        QVERIFY(!a->isModal());
+        QCOMPARE(a->isVisible(), onScreen);
+        a->hide();
+        a->setEnabled(true);
+    }
+
+    void openingReleasesTheMouse()
+    {
+        // A component that holds the mouse (a button pressed down, say)
+        // lets it go when a window opens over it.
+        Fixture *a = nullptr;
+        a = new Fixture(QStringLiteral("TA"), dialog(QStringLiteral("A"), {}, {}));
+        m_app->adopt(a);
+        m_main->findChild<TButton *>(QStringLiteral("Button1"))->grabMouse();
+        QWidget *grabber = m_main;
+        Steps steps{[&] {
+            grabber = QWidget::mouseGrabber();
+            a->Close();
+        }};
+        a->ShowModal();
+        QCOMPARE(grabber, nullptr);
     }
 
     void reportAddsFullStop_data()
@@ -466,8 +507,11 @@ private slots:
         for (const QString &line : lines)
             QVERIFY(QFontMetrics(QToolTip::font()).horizontalAdvance(line) <= width);
         QCOMPARE(lines.join(QLatin1Char(' ')), hint);
+        // The delay itself is the style's: a timing would pass a slightly later one.
+        QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
         QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 4000);
-        QVERIFY2(clock.elapsed() - shownAfter >= 2000, qPrintable(QString::number(clock.elapsed() - shownAfter)));
+        const qint64 shownFor = clock.elapsed() - shownAfter;
+        QVERIFY2(shownFor >= 2000 && shownFor < 3200, qPrintable(QString::number(shownFor)));
         a->hide();
     }
 
