@@ -34,7 +34,7 @@ run_program() {
     MAIN=$(timeout $((20 * PATIENCE)) xdotool search --sync --onlyvisible --name "^${dialup//./\\.}\$" | head -n1) \
         || fail "the dial-up window did not appear; Wine said: $(grep -v wine32 "$log" | tail -n 5)"
     PROGRAM_PID=$(xdotool getwindowpid "$MAIN")
-    sleep 0.5
+    wait_active "$MAIN"
 }
 
 # Waits for the program started by run_program to end; sets EXIT_STATUS.
@@ -54,9 +54,9 @@ press() {
         Enter) press_key "$window" Return ;;
         held)
             wait_active "$window"
-            xdotool keydown Return; sleep 1.5; xdotool keyup Return; sleep 0.5
-            [[ $(mapped_windows | grep -c .) == "$windows" ]] \
-                || fail "Enter held down went past one window: $(mapped_windows)"
+            xdotool keydown Return sleep 1.5 keyup Return
+            retry mapped_count_is "$windows" || fail "Enter held down did not move one window on; $SEEN"
+            holds_for 0.5 "Enter held down moves one window on" mapped_count_is "$windows"
             ;;
         *) click_at "$window" "$x" "$y" ;;
     esac
@@ -67,7 +67,7 @@ press() {
 # all four away at once.
 walk_line_fault() {
     local how=$1 progress="Переустановка Windows" fatal first warning second
-    click_at "$MAIN" 260 204
+    click_at "$MAIN" "${GO_ONLINE[@]}"
     fatal=$(wait_window "Fatal Error!")
     press "$how" "$fatal" 156 92 3   # "Переустановить"
     first=$(wait_window "$progress")
