@@ -378,6 +378,34 @@ private slots:
         QCOMPARE(onScreen(), QStringList({"Form2"}));
     }
 
+    void keyAfterTheWarningsCloseBoxGoesToTheWindowBeneath()
+    {
+        // Enter pressed right after the warning's close box, before its loop
+        // has let it go, is for the window the user then sees: it presses
+        // "Отмена" of the progress window, which opens the warning again.
+        int warnings = 0;
+        ShowCounter counter(Form10, &warnings);
+        Steps steps{
+            {active(Form3), [&] { QTest::keyClick(keyFocus(Form3), Qt::Key_Return); }},
+            {active(Form9), [&] { QTest::keyClick(keyFocus(Form9), Qt::Key_Return); }},
+            {active(Form10), [&] {
+                QCloseEvent close;
+                QApplication::sendEvent(Form10, &close);
+                QTest::keyClick(Form10->windowHandle(), Qt::Key_Return);
+            }},
+            {Condition([&] { return warnings == 2 && Form10->isVisible(); }, QStringLiteral("the warning to open again")),
+             [&] {
+                 QCloseEvent close;
+                 QApplication::sendEvent(Form10, &close);
+             }},
+            {Condition([] { return !Form10->isVisible(); }, QStringLiteral("the warning to go again")),
+             [&] { Form9->Close(); }},
+        };
+        QTest::mouseClick(part<TButton>(Form2, "Button3"), Qt::LeftButton);
+        QCOMPARE(warnings, 2);
+        QCOMPARE(onScreen(), QStringList({"Form2"}));
+    }
+
     void switchOffErrorEndsTheProgram_data()
     {
         QTest::addColumn<bool>("fromMenu");
