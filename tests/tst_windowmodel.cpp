@@ -249,6 +249,50 @@ private slots:
         a->setEnabled(true);
     }
 
+    void windowBeneathGetsItsFocusBackThoughNotActive()
+    {
+        // The window beneath was not the active one when the modal window
+        // opened (the user was in another program): it gets back the
+        // component that had its focus all the same.
+        auto *edit = m_main->findChild<TEdit *>(QStringLiteral("Edit1"));
+        edit->setFocus();
+        QApplication::setActiveWindow(nullptr);
+        QVERIFY(QTest::qWaitFor([] { return !QApplication::activeWindow(); }));
+        Fixture *a = new Fixture(QStringLiteral("TA"), dialog(QStringLiteral("A"), {}, {}));
+        m_app->adopt(a);
+        Steps steps{{shown(a), [&] { a->Close(); }}};
+        a->ShowModal();
+        QCOMPARE(m_main->focusWidget(), edit);
+    }
+
+    void focusInAWindowNeverActiveIsKept()
+    {
+        // Where a modal window never becomes the active one (a compositor
+        // that activates nothing), the component given the focus in it is
+        // still the one it opens with next time.
+        Fixture *a = new Fixture(QStringLiteral("TA"),
+                                 dialog(QStringLiteral("A"), {},
+                                        button(1, 0, QStringLiteral("Done"))
+                                            + QStringLiteral("  object Edit1: TEdit\n    Left = 100\n    Top = 10\n"
+                                                             "    Width = 90\n    Height = 21\n    TabOrder = 1\n  end\n")),
+                                 {{QStringLiteral("Done"), [] {}}});
+        m_app->adopt(a);
+        auto *edit = a->findChild<TEdit *>(QStringLiteral("Edit1"));
+        Steps steps{{shown(a), [&] {
+            QApplication::setActiveWindow(nullptr);
+            edit->setFocus();
+            a->Close();
+        }}};
+        a->ShowModal();
+        QWidget *reopened = nullptr;
+        Steps again{{shown(a), [&] {
+            reopened = a->focusWidget();
+            a->Close();
+        }}};
+        a->ShowModal();
+        QCOMPARE(reopened, edit);
+    }
+
     void openingReleasesTheMouse()
     {
         // A component that holds the mouse (a button pressed down, say)
