@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -76,4 +77,23 @@ protected:
             entries << watched->objectName();
         return false;
     }
+};
+
+// Runs an action each time a watched window is shown.
+class OnShow : public QObject
+{
+public:
+    explicit OnShow(std::function<void()> action) : m_action(std::move(action)) {}
+    OnShow(QWidget *window, std::function<void()> action) : OnShow(std::move(action)) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            m_action();
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
 };

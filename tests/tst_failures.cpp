@@ -39,24 +39,6 @@ Picture picture(const char *file)
 
 const QRgb Grey = qRgb(224, 223, 227);
 
-// Counts the showings of a window.
-class ShowCounter : public QObject
-{
-public:
-    ShowCounter(QWidget *window, int *count) : m_count(count) { window->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show)
-            ++*m_count;
-        return false;
-    }
-
-private:
-    int *m_count;
-};
-
 // Runs an action once, the moment a window gets its input back.
 class OnEnabled : public QObject
 {
@@ -287,7 +269,7 @@ private slots:
                 window = form;
         QVERIFY(window);
         int progressShown = 0;
-        ShowCounter counter(Form11, &progressShown);
+        OnShow counter(Form11, [&] { ++progressShown; });
         QStringList reports;
         ReportCloser closer(&reports);
         auto *cancel = part<TButton>(Form11, "Button1");
@@ -384,7 +366,7 @@ private slots:
         // has let it go, is for the window the user then sees: it presses
         // "Отмена" of the progress window, which opens the warning again.
         int warnings = 0;
-        ShowCounter counter(Form10, &warnings);
+        OnShow counter(Form10, [&] { ++warnings; });
         Steps steps{
             {active(Form3), [&] { QTest::keyClick(keyFocus(Form3), Qt::Key_Return); }},
             {active(Form9), [&] { QTest::keyClick(keyFocus(Form9), Qt::Key_Return); }},

@@ -57,24 +57,6 @@ void post(QWidget *widget, QEvent::Type type)
                                                         Qt::NoModifier));
 }
 
-// Runs an action each time the watched window is shown.
-class OnShow : public QObject
-{
-public:
-    explicit OnShow(std::function<void()> action) : m_action(std::move(action)) {}
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show)
-            m_action();
-        return false;
-    }
-
-private:
-    std::function<void()> m_action;
-};
-
 } // namespace
 
 class StartupTest : public QObject
