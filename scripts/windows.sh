@@ -7,7 +7,7 @@
 # into a cache outside the clone; later runs reuse the cache and only build
 # the program. The cache is ${XDG_CACHE_HOME:-~/.cache}/zakhod-windows unless
 # ZAKHOD_WINDOWS_CACHE names another folder; JOBS sets the parallel jobs.
-# Usage: scripts/windows.sh
+# Usage: scripts/windows.sh [BUILD_FOLDER]   (build-windows unless named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,7 +15,7 @@ cache=${ZAKHOD_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zakhod-windows}
 prefix=$cache/install
 jobs=${JOBS:-$(nproc)}
 toolchain=$PWD/scripts/windows-toolchain.cmake
-build_dir=build-windows
+build_dir=${1:-build-windows}
 
 source scripts/packages.sh
 
@@ -32,35 +32,9 @@ install_missing "${packages[@]}"
 
 # Debian builds no Qt for Windows, but its source packages of qtbase and
 # libjpeg-turbo are the same code the Linux build links, so those are built.
-# apt fetches sources only with source entries beside the binary ones.
-if ! apt-get source --print-uris -qq libjpeg-turbo > /dev/null 2>&1; then
-    # The same mirrors and suites as the binary entries, in the format they use.
-    if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
-        sed -n 's/^Types:.*/Types: deb-src/; /^Types:\|^URIs:\|^Suites:\|^Components:\|^Signed-By:\|^$/p' \
-            /etc/apt/sources.list.d/debian.sources > /tmp/zakhod-deb-src.$$
-        sources=/etc/apt/sources.list.d/zakhod-deb-src.sources
-    else
-        grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' > /tmp/zakhod-deb-src.$$
-        sources=/etc/apt/sources.list.d/zakhod-deb-src.list
-    fi
-    echo "Adding source entries for apt: $sources"
-    "${SUDO[@]}" cp /tmp/zakhod-deb-src.$$ "$sources"
-    rm -f /tmp/zakhod-deb-src.$$
-    "${SUDO[@]}" apt-get update -qq
-fi
-
 mkdir -p "$cache/src" "$prefix"
-source_of() {
-    local folder
-    folder=$(compgen -G "$cache/src/$1-[0-9]*/" | sort -V | tail -n 1 || true)
-    if [[ -z $folder ]]; then
-        (cd "$cache/src" && apt-get source -qq "$1" > /dev/null)
-        folder=$(compgen -G "$cache/src/$1-[0-9]*/" | sort -V | tail -n 1)
-    fi
-    echo "${folder%/}"
-}
-qt_source=$(source_of qt6-base)
-jpeg_source=$(source_of libjpeg-turbo)
+qt_source=$(debian_source qt6-base "$cache/src")
+jpeg_source=$(debian_source libjpeg-turbo "$cache/src")
 
 cross=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release)
 
