@@ -10,6 +10,7 @@
 #include "WindowRegistry.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QEvent>
 #include <QPixmap>
 #include <QTimer>
@@ -99,7 +100,15 @@ int TApplication::Run()
     }
     main->showPlaced();
     m_running = true;
+#ifdef Q_OS_WASM
+    // In a web page the toolkit's main loop gives control back to the
+    // browser and never returns, so nothing after it would run when the
+    // program ends. The main loop waits for the browser as the modal
+    // windows' loops do, and returns on QCoreApplication::exit().
+    QEventLoop().exec();
+#else
     QApplication::exec();
+#endif
     m_running = false;
     qApp->removeEventFilter(this);
     return m_broken ? 1 : 0;

@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QtGlobal>
 
-#ifdef Q_OS_UNIX
+// A program in a web page gets no signals: the page ends with its tab.
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_WASM)
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -20,7 +22,7 @@ namespace shell {
 
 namespace {
 
-#ifdef Q_OS_UNIX
+#if defined(Q_OS_UNIX) && !defined(Q_OS_WASM)
 int signalPipe[2] = {-1, -1};
 
 extern "C" void onEndSignal(int)
@@ -36,7 +38,7 @@ extern "C" void onEndSignal(int)
 
 void endOnSignals()
 {
-#ifdef Q_OS_UNIX
+#if defined(Q_OS_UNIX) && !defined(Q_OS_WASM)
     if (signalPipe[0] >= 0)
         return;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) {

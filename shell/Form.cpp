@@ -195,7 +195,13 @@ void TForm::showPlaced()
     else if (m_leftAt)
         setGeometry(QRect(*m_leftAt, size()));
     QWidget *target = focusTarget();
+#ifdef Q_OS_WASM
+    // The browser's platform would fill the page with a window that is
+    // not a dialog; every window keeps its own size, as on a desktop.
+    showNormal();
+#else
     show();
+#endif
     raise();
     activateWindow();
     if (target)

@@ -80,6 +80,18 @@ bool HeldInput::eventFilter(QObject *watched, QEvent *event)
         return false;
     auto *window = static_cast<QWindow *>(watched);
     if (m_held.empty() && !mustWait()) {
+#ifdef Q_OS_WASM
+        // In a web page the keys are the page's, not a window's: the platform
+        // sends them to the window it last activated, which lags behind a
+        // modal window just opened. They go to the window on top, the only
+        // one that takes input.
+        const QWidget *top = WindowRegistry::instance().topWindow();
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && top
+            && top->windowHandle() != window) {
+            deliver(window, event);
+            return true;
+        }
+#endif
         if (window->isVisible())
             return false;
         // The display server sent it while the window was still on screen;

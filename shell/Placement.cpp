@@ -183,6 +183,12 @@ QMargins predictFrameMargins(QWidget *window)
     const int kind = kindOf(window);
     if (const auto it = known.byKind.constFind(kind); it != known.byKind.constEnd())
         return *it;
+#ifdef Q_OS_WASM
+    // In a web page the toolkit draws the frames itself and knows them
+    // before the window is shown.
+    if (const QWindow *handle = window->windowHandle())
+        return handle->frameMargins();
+#endif
 #ifdef SHELL_HAVE_XCB
     if (!known.unanswered.contains(kind) && x11Connection()) {
         QMargins margins;

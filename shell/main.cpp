@@ -6,10 +6,15 @@
 #include "ErrorReport.h"
 #include "Fonts.h"
 #include "LostKeyReleases.h"
+#include "PageWindows.h"
 
 #include "windows/WindowSet.h"
 
 #include <QApplication>
+
+#ifdef Q_OS_WASM
+#include <emscripten.h>
+#endif
 
 namespace {
 
@@ -18,7 +23,7 @@ const char ApplicationTitle[] = "\xC7\xE0\xF5\xEE\xE4 \xEA \xEF\xF0\xEE\xE2\xE0\
 
 } // namespace
 
-int main(int argc, char *argv[])
+static int run(int argc, char *argv[])
 {
     shell::readFontConfigurationAhead();
     shell::watchPlatformStart(argc, argv);
@@ -29,6 +34,7 @@ int main(int argc, char *argv[])
     shell::TApplication application;
     shell::endOnSignals();
     shell::mendLostKeyReleases();
+    shell::offerWindowListToPage();
     try {
         application.Initialize();
         application.Title = shell::fromCp1251(ApplicationTitle);
@@ -41,5 +47,18 @@ int main(int argc, char *argv[])
     }
     const int status = application.Run();
     application.DestroyForms();
+    return status;
+}
+
+int main(int argc, char *argv[])
+{
+    const int status = run(argc, argv);
+#ifdef Q_OS_WASM
+    // In a web page the program's end is the page's to show: its windows
+    // are gone and nothing of it runs any more, but the page stays. (Ending
+    // the runtime instead would throw its exit out of the browser callback
+    // that last woke the program, as an uncaught error.)
+    EM_ASM({ if (Module.zakhodEnded) Module.zakhodEnded($0); }, status);
+#endif
     return status;
 }

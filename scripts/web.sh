@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Builds the program for WebAssembly on Debian 12: a static web page in
+# build-web/page/ (index.html, its script zakhod-page.js, the program's
+# zakhod.js and zakhod.wasm, and the icon) that any web server can serve.
+#
+# It installs Debian's emscripten and the tools the build runs, and the first
+# time builds the toolkit (Debian's own qtbase source with the patches in
+# packaging/web/) and libjpeg-turbo for WebAssembly into a cache outside the
+# clone; later runs reuse the cache and only build the program. The cache is
+# ${XDG_CACHE_HOME:-~/.cache}/zakhod-web unless ZAKHOD_WEB_CACHE names another
+# folder; JOBS sets the parallel jobs.
+# Usage: scripts/web.sh [BUILD_FOLDER]   (build-web unless named)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cache=${ZAKHOD_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zakhod-web}
+prefix=$cache/install
+jobs=${JOBS:-$(nproc)}
+build_dir=${1:-build-web}
+
+source scripts/packages.sh
+
+# The long compiles give way to whatever else the machine is doing.
+nicely() { nice -n 19 "$@"; }
+
+# Host Qt provides the code generators (moc, rcc) the build runs; the fonts
+# and the translation are built into the program as on the desktop. The
+# page's test walks it in Debian's Chromium, driven from node.
+packages=(emscripten cmake ninja-build dpkg-dev xz-utils perl python3 qt6-base-dev
+          fonts-wine fonts-liberation2 fonts-dejavu-core qt6-translations-l10n chromium)
+command -v npm > /dev/null || packages+=(npm)
+install_missing "${packages[@]}"
+
+# Emscripten's tools are node scripts that need Debian's node modules, which
+# a node from elsewhere does not look for.
+export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
+toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+
+# Qt's configure looks for emscripten in an SDK folder ($EMSDK) laid out as
+# the upstream SDK is; Debian installs it elsewhere, so a stand-in points there.
+export EMSDK=$cache/emsdk
+mkdir -p "$EMSDK/upstream/emscripten" "$cache/src" "$prefix"
+ln -sfn /usr/bin/emcc "$EMSDK/upstream/emscripten/emcc"
+ln -sfn /usr/share/emscripten/cmake "$EMSDK/upstream/emscripten/cmake"
+echo "EMSCRIPTEN_ROOT = emsdk_path + '/upstream/emscripten'" > "$EMSDK/.emscripten"
+
+jpeg_source=$(debian_source libjpeg-turbo "$cache/src")
+# The toolkit's source is patched, so it is kept apart from the pristine one.
+qt_pristine=$(debian_source qt6-base "$cache/src")
+patches=(packaging/web/*.patch)
+# Static, as the platform requires; asyncify lets a modal window's own
+# event loop wait for the browser inside a handler, which is how every
+# modal window of the program runs. Only Core, Gui and Widgets; OpenGL
+# stays, as Widgets draw through WebGL on this platform. The program
+# decodes its pictures itself, so no image format plug-ins; -Os keeps
+# the download small.
+qt_switches=(-xplatform wasm-emscripten -prefix "$prefix" -release -static -optimize-size
+    -device-option QT_EMSCRIPTEN_ASYNCIFY=1 -qt-host-path /usr -nomake examples -nomake tests
+    -no-feature-sql -no-feature-network -no-feature-concurrent -no-feature-xml
+    -no-feature-testlib -no-feature-printsupport -no-dbus -no-feature-pdf
+    -no-feature-jpeg -no-feature-gif -no-feature-ico
+    -no-feature-movie -no-feature-textodfwriter -no-feature-textmarkdownreader
+    -no-feature-textmarkdownwriter)
+qt_stamp="$qt_pristine $( (cat "${patches[@]}"; echo "${qt_switches[*]}") | sha256sum | cut -c1-16)"
+
+cross=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release)
+
+# Each library is built once; the stamp names the source it was built from.
+# CMake's size checks misread emscripten's output, so the sizes of
+# WebAssembly's 32-bit size_t and long are given.
+if [[ $(cat "$prefix/libjpeg-turbo.built" 2>/dev/null) != "$jpeg_source" ]]; then
+    echo "Building libjpeg-turbo for WebAssembly from $jpeg_source"
+    rm -rf "$cache/build/libjpeg-turbo"
+    cmake -S "$jpeg_source" -B "$cache/build/libjpeg-turbo" "${cross[@]}" -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF \
+        -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4 > /dev/null
+    nicely cmake --build "$cache/build/libjpeg-turbo" -j"$jobs"
+    cmake --install "$cache/build/libjpeg-turbo" > /dev/null
+    rm -rf "$cache/build/libjpeg-turbo"
+    echo "$jpeg_source" > "$prefix/libjpeg-turbo.built"
+fi
+
+if [[ $(cat "$prefix/qtbase.built" 2>/dev/null) != "$qt_stamp" ]]; then
+    qt_source=$cache/src/qtbase-patched
+    # A build interrupted with the same patches goes on where it stopped.
+    # New patches are applied to a fresh copy of the source and the build
+    # tree is kept: the files any patch touches, now or before, are marked
+    # changed, so only they are compiled again.
+    if [[ $(cat "$qt_source.patched" 2>/dev/null) != "$qt_stamp" ]]; then
+        echo "Copying $qt_pristine and applying ${patches[*]}"
+        touched=$(cat "$qt_source.files" 2>/dev/null || true)
+        rm -rf "$qt_source" "$qt_source.patched"
+        cp -a "$qt_pristine" "$qt_source"
+        for patch in "${patches[@]}"; do
+            patch -d "$qt_source" -p1 --quiet < "$patch"
+        done
+        touched=$(printf '%s\n' "$touched" $(sed -n 's|^+++ b/\([^[:space:]]*\).*|\1|p' "${patches[@]}") | sort -u | sed '/^$/d')
+        (cd "$qt_source" && xargs -r touch <<< "$touched")
+        echo "$touched" > "$qt_source.files"
+        echo "$qt_stamp" > "$qt_source.patched"
+    fi
+    echo "Building Qt for WebAssembly from $qt_source (the first time takes about 45 minutes on two cores)"
+    # Configured once for these switches: later changes to the toolkit's
+    # own build files are picked up by the build itself.
+    mkdir -p "$cache/build/qtbase"
+    if [[ $(cat "$cache/build/qtbase/zakhod-switches" 2>/dev/null) != "${qt_switches[*]}" ]]; then
+        (cd "$cache/build/qtbase" && "$qt_source/configure" "${qt_switches[@]}" \
+            -- -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+               -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake" \
+            > "$cache/qtbase-configure.log" 2>&1) \
+            || { tail -n 30 "$cache/qtbase-configure.log"; exit 1; }
+        echo "${qt_switches[*]}" > "$cache/build/qtbase/zakhod-switches"
+    fi
+    nicely cmake --build "$cache/build/qtbase" -j"$jobs"
+    cmake --install "$cache/build/qtbase" > /dev/null
+    echo "$qt_stamp" > "$prefix/qtbase.built"
+fi
+
+"$prefix/bin/qt-cmake" -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$prefix" -DZAKHOD_TESTS=OFF > /dev/null
+nicely cmake --build "$build_dir" -j"$jobs" --target zakhod
+echo "Built the page in $PWD/$build_dir/page"

@@ -1,0 +1,95 @@
+#include "PageWindows.h"
+
+#include <QtGlobal>
+
+#ifdef Q_OS_WASM
+#include "WindowRegistry.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QRect>
+#include <QWidget>
+
+#include <emscripten.h>
+
+namespace shell {
+
+namespace {
+
+QJsonArray rectangle(const QRect &r)
+{
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+// The component with the window's focus, by name, and what a field or a
+// drop-down holds.
+QJsonObject focusOf(const QWidget *window)
+{
+    const QWidget *focus = window->focusWidget();
+    if (!focus)
+        return {};
+    QString text;
+    if (const auto *field = qobject_cast<const QLineEdit *>(focus))
+        text = field->text();
+    else if (const auto *choice = qobject_cast<const QComboBox *>(focus))
+        text = choice->currentText();
+    return {{QStringLiteral("name"), focus->objectName()}, {QStringLiteral("text"), text}};
+}
+
+QJsonObject describe(const QWidget *window, const QString &kind)
+{
+    return {{QStringLiteral("kind"), kind},
+            {QStringLiteral("title"), window->windowTitle()},
+            {QStringLiteral("frame"), rectangle(window->frameGeometry())},
+            {QStringLiteral("client"), rectangle(window->geometry())},
+            {QStringLiteral("active"), window == QApplication::activeWindow()},
+            {QStringLiteral("focus"), focusOf(window)}};
+}
+
+QString windowsOnScreen()
+{
+    // Menus and hints lie over every window; the windows follow in the
+    // order the window model keeps them.
+    QJsonArray list;
+    const QList<QWidget *> windows = WindowRegistry::instance().stacking();
+    for (QWidget *other : QApplication::topLevelWidgets()) {
+        if (!other->isVisible() || windows.contains(other))
+            continue;
+        const Qt::WindowType type = other->windowType();
+        list.append(describe(other, type == Qt::Popup     ? QStringLiteral("menu")
+                                    : type == Qt::ToolTip ? QStringLiteral("hint")
+                                                          : QStringLiteral("other")));
+    }
+    for (QWidget *window : windows)
+        list.append(describe(window, QStringLiteral("window")));
+    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+// The list is exported with the program; calling this keeps the linker
+// from leaving this file out of the program.
+void offerWindowListToPage() {}
+
+} // namespace shell
+
+// A plain export rather than a bound function: while a modal window's loop
+// waits, asyncify would turn a bound function's answer into a promise that
+// keeps waiting with it. The answer is UTF-16, which the page reads with the
+// runtime's UTF16ToString, and stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char16_t *zakhod_windows()
+{
+    static QString answer;
+    answer = shell::windowsOnScreen();
+    return reinterpret_cast<const char16_t *>(answer.utf16());
+}
+
+#else
+
+void shell::offerWindowListToPage() {}
+
+#endif

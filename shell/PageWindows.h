@@ -1,0 +1,13 @@
+#pragma once
+
+namespace shell {
+
+// In a web page, where no window manager or accessibility bridge can tell
+// what the program shows, the page's script can ask the program itself:
+// the module's _zakhod_windows() returns its windows on screen, topmost
+// first, as JSON (title, frame and client rectangles, whether active, the
+// component with its focus and what a field holds).
+// Elsewhere this does nothing.
+void offerWindowListToPage();
+
+} // namespace shell

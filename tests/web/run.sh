@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Walks the program's page in headless Chromium (walk.cjs), with the test's
+# node modules (puppeteer-core, which downloads no browser of its own: the
+# walk uses Debian's chromium) installed into WORK_FOLDER from the lock file.
+# Screenshots go to WORK_FOLDER/screenshots.
+# Usage: run.sh PAGE_FOLDER WORK_FOLDER
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+page=${1:?usage: run.sh PAGE_FOLDER WORK_FOLDER}
+work=${2:?usage: run.sh PAGE_FOLDER WORK_FOLDER}
+modules=$work/modules
+mkdir -p "$modules"
+if ! cmp -s "$here/package-lock.json" "$modules/package-lock.json" || [[ ! -d $modules/node_modules ]]; then
+    cp "$here/package.json" "$here/package-lock.json" "$modules/"
+    (cd "$modules" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+fi
+rm -rf "$work/screenshots"
+NODE_PATH=$modules/node_modules exec node "$here/walk.cjs" "$page" "$work/screenshots"
