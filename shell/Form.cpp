@@ -166,8 +166,12 @@ void TForm::hideAndRelease()
 {
     if (isVisible())
         m_leftAt = geometry().topLeft();
+    if (m_centredByGravity) {
+        m_centredByGravity = false;
+        endCentreGravity(this);
+    }
     hide();
-    m_placedWithFrame.reset();
+    m_learnsFrame = false;
     // A hidden window keeps the image it was last drawn into, as large as
     // the window. It is given back here and drawn afresh at the next show.
     if (QBackingStore *store = backingStore())
@@ -190,18 +194,24 @@ void TForm::showPlaced()
     // Some window managers put a window they let go of where its frame
     // was, as if the frame had been taken away from around it; it comes
     // back where the user left it all the same.
+    bool byGravity = false;
     if (!m_placed)
-        placeForFirstShow();
+        byGravity = placeForFirstShow();
     else if (m_leftAt)
         setGeometry(QRect(*m_leftAt, size()));
     QWidget *target = focusTarget();
+    m_centredByGravity = byGravity;
+    if (byGravity) {
+        showWithCentreGravity(this);
+    } else {
 #ifdef Q_OS_WASM
-    // The browser's platform would fill the page with a window that is
-    // not a dialog; every window keeps its own size, as on a desktop.
-    showNormal();
+        // The browser's platform would fill the page with a window that is
+        // not a dialog; every window keeps its own size, as on a desktop.
+        showNormal();
 #else
-    show();
+        show();
 #endif
+    }
     raise();
     activateWindow();
     if (target)
@@ -217,39 +227,44 @@ void TForm::prepare()
         predictFrameMargins(this);
 }
 
-void TForm::placeForFirstShow()
+bool TForm::placeForFirstShow()
 {
     m_placed = true;
     if (!m_design.screenCenter) {
         move(m_design.position);
-        return;
+        return false;
     }
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
-        return;
+        return false;
     winId();
-    const QMargins frame = m_design.borderStyle == BorderStyle::None ? QMargins() : predictFrameMargins(this);
-    setGeometry(QRect(centredClientPosition(screen->geometry(), m_design.clientSize, frame), m_design.clientSize));
+    const std::optional<QMargins> frame =
+        m_design.borderStyle == BorderStyle::None ? QMargins() : predictFrameMargins(this);
     if (m_design.borderStyle != BorderStyle::None) {
-        m_placedWithFrame = frame;
-        m_mappedSincePlaced = false;
+        m_learnsFrame = true;
+        m_mappedSinceShown = false;
     }
+    // A window on screen is never moved by the program: where the frame is
+    // not known beforehand, the window manager centres it by the frame it
+    // draws.
+    if (!frame) {
+        setGeometry(QRect(gravityCentredClientPosition(screen->geometry(), m_design.clientSize), m_design.clientSize));
+        return true;
+    }
+    setGeometry(QRect(centredClientPosition(screen->geometry(), m_design.clientSize, *frame), m_design.clientSize));
+    return false;
 }
 
-void TForm::checkFirstPlacement()
+void TForm::learnFirstFrame()
 {
     // The first frame the window manager reports once the window is mapped
-    // settles it. A prediction that was wrong costs one move, before the
-    // user can have moved the window, and is not made again for its kind.
-    const std::optional<QMargins> frame = reportedFrameMargins(this);
-    if (!frame)
-        return;
-    const QMargins predicted = *m_placedWithFrame;
-    m_placedWithFrame.reset();
-    learnFrameMargins(this, *frame);
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (*frame != predicted && screen)
-        setGeometry(QRect(centredClientPosition(screen->geometry(), m_design.clientSize, *frame), m_design.clientSize));
+    // is the one the next windows of its kind are placed with. A prediction
+    // that was wrong is not put right by moving this one: the user would
+    // see it jump.
+    if (const std::optional<QMargins> frame = reportedFrameMargins(this)) {
+        m_learnsFrame = false;
+        learnFrameMargins(this, *frame);
+    }
 }
 
 void TForm::readRightToLeft()
@@ -351,12 +366,17 @@ bool TForm::event(QEvent *event)
 
 bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
 {
-    if (m_placedWithFrame) {
+    if (m_learnsFrame || m_centredByGravity) {
         const FrameNews news = frameNews(this, eventType, message);
-        if (news == FrameNews::Mapped)
-            m_mappedSincePlaced = true;
-        if (news != FrameNews::None && m_mappedSincePlaced)
-            checkFirstPlacement();
+        if (news == FrameNews::Mapped) {
+            m_mappedSinceShown = true;
+            if (m_centredByGravity) {
+                m_centredByGravity = false;
+                endCentreGravity(this);
+            }
+        }
+        if (news != FrameNews::None && m_mappedSinceShown && m_learnsFrame)
+            learnFirstFrame();
     }
     return QWidget::nativeEvent(eventType, message, result);
 }

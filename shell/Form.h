@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -100,8 +99,10 @@ protected:
     bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
-    void placeForFirstShow();
-    void checkFirstPlacement();
+    // Places the window for its first show; true when it is to be shown
+    // with centre gravity (showWithCentreGravity).
+    bool placeForFirstShow();
+    void learnFirstFrame();
     void hideAndRelease();
     void keepLookWhenDisabled();
     void readRightToLeft();
@@ -111,11 +112,13 @@ private:
     Design m_design;
     bool m_rightToLeftReading = false;
     bool m_placed = false;
-    // Set from the first placement until the window manager has reported
-    // the frame it drew: the frame the window was placed with, and whether
-    // the window has been mapped since.
-    std::optional<QMargins> m_placedWithFrame;
-    bool m_mappedSincePlaced = false;
+    // Whether the frame the window manager draws at the first showing is
+    // still to be learned, and whether the window has been mapped since.
+    bool m_learnsFrame = false;
+    bool m_mappedSinceShown = false;
+    // Whether the window was last shown with centre gravity and has not been
+    // mapped since.
+    bool m_centredByGravity = false;
     // Where the client area was when the window was last hidden.
     std::optional<QPoint> m_leftAt;
     bool m_modal = false;

@@ -35,6 +35,17 @@ xcb_atom_t atom(xcb_connection_t *c, const char *name)
     return result;
 }
 
+// Whether a window manager decides where the windows go: one that does
+// takes the maps and moves of the root window's children to itself.
+bool windowManagerRunning(xcb_connection_t *c, xcb_window_t root)
+{
+    xcb_get_window_attributes_reply_t *reply =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr);
+    const bool running = reply && (reply->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
+    std::free(reply);
+    return running;
+}
+
 bool windowManagerAnswers(xcb_connection_t *c, xcb_window_t root, xcb_atom_t request)
 {
     const xcb_atom_t supported = atom(c, "_NET_SUPPORTED");
@@ -152,16 +163,39 @@ bool askFrameExtents(QWidget *window, QMargins &margins)
     } while (std::chrono::steady_clock::now() < deadline);
     return false;
 }
+
+// Gravity in a window's size hints (WM_NORMAL_HINTS): what the position
+// asked for is the position of. With centre gravity the window manager keeps
+// the middle of the client area asked for as the middle of the frame it
+// draws; with static gravity, which Qt sets for a window placed by its
+// client area, it keeps the client area where it was asked to be.
+constexpr uint32_t CentreGravity = 5;
+constexpr uint32_t StaticGravity = 10;
+
+void setGravity(xcb_connection_t *c, xcb_window_t id, uint32_t gravity)
+{
+    constexpr int HintWords = 18;
+    constexpr uint32_t GravityFlag = 1u << 9;
+    constexpr int GravityWord = 17;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, HintWords), nullptr);
+    uint32_t hints[HintWords] = {};
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == int(sizeof hints))
+        std::memcpy(hints, xcb_get_property_value(reply), sizeof hints);
+    std::free(reply);
+    hints[0] |= GravityFlag;
+    hints[GravityWord] = gravity;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, HintWords,
+                        hints);
+}
 #endif
 
 // What is known of the frames of this run's windows: by kind, as the window
-// manager estimated or drew them; the kinds it gave no estimate for; and the
-// frame last seen on screen.
+// manager estimated or drew them, and the kinds it gave no estimate for.
 struct FrameKnowledge
 {
     QHash<int, QMargins> byKind;
     QSet<int> unanswered;
-    std::optional<QMargins> lastSeen;
 };
 
 FrameKnowledge &knowledge()
@@ -177,7 +211,7 @@ int kindOf(const QWidget *window)
 
 } // namespace
 
-QMargins predictFrameMargins(QWidget *window)
+std::optional<QMargins> predictFrameMargins(QWidget *window)
 {
     FrameKnowledge &known = knowledge();
     const int kind = kindOf(window);
@@ -190,25 +224,26 @@ QMargins predictFrameMargins(QWidget *window)
         return handle->frameMargins();
 #endif
 #ifdef SHELL_HAVE_XCB
-    if (!known.unanswered.contains(kind) && x11Connection()) {
+    if (xcb_connection_t *c = x11Connection()) {
+        if (known.unanswered.contains(kind))
+            return std::nullopt;
+        if (!windowManagerRunning(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root))
+            return QMargins();
         QMargins margins;
         if (askFrameExtents(window, margins)) {
             known.byKind.insert(kind, margins);
             return margins;
         }
         known.unanswered.insert(kind);
+        return std::nullopt;
     }
 #endif
-    // A window manager that gives no estimate most likely frames this kind
-    // as it framed the last window it showed.
-    return known.lastSeen.value_or(QMargins());
+    return QMargins();
 }
 
 void learnFrameMargins(QWidget *window, const QMargins &frame)
 {
-    FrameKnowledge &known = knowledge();
-    known.byKind.insert(kindOf(window), frame);
-    known.lastSeen = frame;
+    knowledge().byKind.insert(kindOf(window), frame);
 }
 
 std::optional<QMargins> reportedFrameMargins([[maybe_unused]] QWidget *window)
@@ -252,6 +287,51 @@ QPoint centredClientPosition(const QRect &screen, const QSize &client, const QMa
     const int left = std::max(0, (screen.width() - outerWidth) / 2);
     const int top = std::max(0, (screen.height() - outerHeight) / 2);
     return {screen.x() + left + frame.left(), screen.y() + top + frame.top()};
+}
+
+QPoint gravityCentredClientPosition(const QRect &screen, const QSize &client)
+{
+    // Across, a frame's sides are alike, so the window manager moves the
+    // client area by a whole side and the program's own rounding holds. Down,
+    // the title bar makes the frame's top thicker than its bottom, and KWin,
+    // which gives no estimate of its frames, rounds half the difference
+    // towards the top. An odd pixel left over is therefore put above the
+    // client area: the outer rectangle then stands exactly in the middle
+    // whenever its height lets it, and never more than a pixel off.
+    const int left = std::max(0, (screen.width() - client.width()) / 2);
+    const int top = std::max(0, (screen.height() - client.height() + 1) / 2);
+    return {screen.x() + left, screen.y() + top};
+}
+
+void showWithCentreGravity(QWidget *window)
+{
+#ifdef SHELL_HAVE_XCB
+    if (xcb_connection_t *c = x11Connection()) {
+        // Qt writes the size hints, with gravity of its own, right before
+        // it maps the window, and the window manager reads them when it
+        // takes the map. The server is held from before Qt's hints until
+        // ours replace them, so that ours are what it reads. Nothing in
+        // between waits for another client.
+        const auto id = xcb_window_t(window->winId());
+        xcb_grab_server(c);
+        window->show();
+        setGravity(c, id, CentreGravity);
+        xcb_ungrab_server(c);
+        xcb_flush(c);
+        return;
+    }
+#endif
+    window->show();
+}
+
+void endCentreGravity([[maybe_unused]] QWidget *window)
+{
+#ifdef SHELL_HAVE_XCB
+    if (xcb_connection_t *c = x11Connection()) {
+        setGravity(c, xcb_window_t(window->winId()), StaticGravity);
+        xcb_flush(c);
+    }
+#endif
 }
 
 } // namespace shell

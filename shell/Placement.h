@@ -14,14 +14,14 @@ namespace shell {
 
 // The frame the window manager will put around `window`, known before the
 // window is first shown so that it can be placed without a visible jump.
-// On X11 the window manager is asked (_NET_REQUEST_FRAME_EXTENTS); what a
-// window of the same kind already had is remembered. Without a window
-// manager, or on platforms that place windows themselves, there is no frame.
-QMargins predictFrameMargins(QWidget *window);
+// On X11 it is the frame a window of the same kind already had, or else the
+// window manager's estimate (_NET_REQUEST_FRAME_EXTENTS); nothing when the
+// window manager gives no estimate. Without a window manager, or on
+// platforms that place windows themselves, there is no frame.
+std::optional<QMargins> predictFrameMargins(QWidget *window);
 
 // Remembers the frame the window manager actually put around `window`:
-// windows of its kind are predicted with it from then on, and so are kinds
-// the window manager gives no estimate for.
+// windows of its kind are predicted with it from then on.
 void learnFrameMargins(QWidget *window, const QMargins &frame);
 
 // The frame the window manager reports around `window` since it last
@@ -37,5 +37,21 @@ FrameNews frameNews(QWidget *window, const QByteArray &eventType, void *message)
 // Client position that centres the outer rectangle (client plus frame) on
 // the screen; the outer rectangle's corner never lies left of or above it.
 QPoint centredClientPosition(const QRect &screen, const QSize &client, const QMargins &frame);
+
+// Client position to ask for with centre gravity (showWithCentreGravity),
+// where the frame is not known: the window manager centres the frame it
+// draws on the middle of the client area asked for.
+QPoint gravityCentredClientPosition(const QRect &screen, const QSize &client);
+
+// Shows `window` for the first time with centre gravity in its size hints,
+// so that the window manager places its frame's middle where the middle of
+// the client area was asked to be. Where there is no such hint (not X11),
+// it is shown as it is.
+void showWithCentreGravity(QWidget *window);
+
+// Puts back the gravity Qt gives `window` once the window manager has placed
+// it. Some window managers move a window they let go of by its gravity, and
+// the toolkit does not hear of that move.
+void endCentreGravity(QWidget *window);
 
 } // namespace shell

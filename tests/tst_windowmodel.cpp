@@ -413,8 +413,9 @@ private slots:
             a->Close();
         }};
         a->ShowModal();
-        const QMargins frame = predictFrameMargins(a);
-        QCOMPARE(first.topLeft(), centredClientPosition(screen, QSize(200, 100), frame));
+        const std::optional<QMargins> frame = predictFrameMargins(a);
+        QVERIFY2(frame, "no frame predicted off X11");
+        QCOMPARE(first.topLeft(), centredClientPosition(screen, QSize(200, 100), *frame));
         QCOMPARE(first.size(), QSize(200, 100));
 
         QPoint second;
@@ -450,6 +451,42 @@ private slots:
         QFETCH(QMargins, frame);
         QFETCH(QPoint, expected);
         QCOMPARE(centredClientPosition(screen, client, frame), expected);
+    }
+
+    // Where the client area asked for with centre gravity ends up, with the
+    // frame KWin draws around it: KWin keeps the middle of what was asked for
+    // as the middle of its frame, rounding half the difference of the
+    // frame's sides towards the top and the left.
+    static QPoint placedByCentreGravity(const QPoint &asked, const QMargins &frame)
+    {
+        return asked + QPoint((frame.left() - frame.right()) / 2, (frame.top() - frame.bottom()) / 2);
+    }
+
+    void centringByGravity_data()
+    {
+        QTest::addColumn<QSize>("client");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QPoint>("offCentre");
+        // KWin with its Breeze decoration: a 41-pixel title bar, no sides.
+        QTest::newRow("dial-up window") << QSize(325, 295) << QMargins(0, 41, 0, 0) << QPoint();
+        QTest::newRow("Fatal Error!") << QSize(308, 109) << QMargins(0, 41, 0, 0) << QPoint();
+        QTest::newRow("even height") << QSize(198, 102) << QMargins(0, 41, 0, 0) << QPoint();
+        QTest::newRow("sides and bottom") << QSize(325, 295) << QMargins(4, 27, 4, 4) << QPoint();
+        QTest::newRow("even height, even frame") << QSize(198, 102) << QMargins(5, 29, 5, 5) << QPoint();
+        // An outer rectangle of odd height cannot stand exactly in the middle
+        // of an even screen: it is a pixel lower than the program would put
+        // it, never more.
+        QTest::newRow("odd outer height") << QSize(325, 295) << QMargins(0, 40, 0, 0) << QPoint(0, 1);
+    }
+
+    void centringByGravity()
+    {
+        QFETCH(QSize, client);
+        QFETCH(QMargins, frame);
+        QFETCH(QPoint, offCentre);
+        const QRect screen(0, 0, 1024, 768);
+        QCOMPARE(placedByCentreGravity(gravityCentredClientPosition(screen, client), frame),
+                 centredClientPosition(screen, client, frame) + offCentre);
     }
 
     void disabledWindowTakesNoInput()

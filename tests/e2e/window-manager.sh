@@ -2,14 +2,53 @@
 # The program under one window manager (the first argument: openbox,
 # mutter, metacity, kwin_x11, xfwm4 or icewm): every window of the line
 # fault centred on the screen by its frame as that window manager draws it
-# at the first showing and where the user left it after that, the window
-# beneath taking no click and no close, the chain going at one "Отмена",
-# and the close box and the task bar's close command ending the program.
+# at the first showing and where the user left it after that, no window
+# moving once it is on screen but for the user's drag, the window beneath
+# taking no click and no close, the chain going at one "Отмена", and the
+# close box and the task bar's close command ending the program.
+# Usage: window-manager.sh WM ZAKHOD WATCH_MOVES
 set -euo pipefail
 WM=${1:?window manager}
 program=${2:?program}
+watcher=${3:?watch_moves}
 source "$(dirname "$0")/../../scripts/desktop.sh"
 start_desktop
+
+# Every place each window stands in from the moment it is on screen, as the
+# X server reports it, is written to MOVES by the watcher; the checks below
+# read its lines from MOVES_FROM on.
+MOVES=$XDG_RUNTIME_DIR/moves
+"$watcher" >"$MOVES" &
+WATCHER_PID=$!
+on_exit 'kill "$WATCHER_PID" 2>/dev/null || true'
+retry grep -qx ready "$MOVES" || fail "the window watcher did not start"
+MOVES_FROM=1
+MARKS=0
+
+# Waits until the watcher has taken in everything the X server reported so
+# far; sets WATCHED to the number of its lines by then.
+catch_up_watcher() {
+    MARKS=$((MARKS + 1))
+    xprop -root -f WATCH_MARK 32c -set WATCH_MARK "$MARKS"
+    retry grep -qx "mark $MARKS" "$MOVES" || fail "the window watcher did not catch up"
+    WATCHED=$(grep -c . "$MOVES")
+}
+
+# Whether no window has moved since it was shown, in the watcher's lines
+# from MOVES_FROM on; sets SEEN to the moves.
+nothing_moved() {
+    local moves
+    moves=$(tail -n +"$MOVES_FROM" "$MOVES" | grep '^moved ') || return 0
+    SEEN="under $WM: $moves"
+    return 1
+}
+
+# Fails if any window has moved since it was shown, up to now.
+assert_nothing_moved() {
+    catch_up_watcher
+    nothing_moved || fail "a window moved while on screen, $SEEN"
+}
+
 start_program "$program"
 
 # Whether the outer rectangle (client area and frame) of a window lies in
@@ -25,18 +64,14 @@ centred() {
     [[ "$outer_x $outer_y" == "$want_x $want_y" ]]
 }
 
-# A window just shown must be centred at once.
+# A window just shown must stay where it appeared, and be centred there.
 assert_centred() {
+    holds_for 0.5 "$2 stays where it appeared" nothing_moved
     centred "$1" || fail "$2: $SEEN"
     echo "  $2: $SEEN"
 }
 
 echo "window manager: $(wm_name)"
-if [[ $WM == kwin_x11 ]]; then
-    # KWin gives no frame estimate: the program moves its first window once,
-    # right after it appears, by the frame KWin drew.
-    retry centred "$MAIN" || true
-fi
 assert_centred "$MAIN" "dial-up window"
 echo "ok: the dial-up window is centred"
 
@@ -63,7 +98,10 @@ holds_for 1 "the task-bar close of the disabled dial-up window changes nothing" 
 retry is_active "$fatal" || fail "Fatal Error! is not the active window after the clicks on the window beneath"
 echo "ok: the window beneath takes no click and no close"
 
-# The user drags "Fatal Error!" by its title bar; it comes back there.
+# The user drags "Fatal Error!" by its title bar; it comes back there. Only
+# it moves meanwhile.
+assert_nothing_moved
+MOVES_FROM=$((WATCHED + 1))
 read -r x y w h < <(client_geometry "$fatal")
 read -r left right top bottom < <(frame_extents "$fatal")
 xdotool mousemove "$((x + 60))" "$((y - top / 2))" mousedown 1
@@ -74,6 +112,13 @@ retry moved || fail "Fatal Error! did not move when dragged"
 # Where it was left is where it stays, once the window manager is done.
 settled() { local before=$dragged; sleep 0.2; moved && [[ $dragged == "$before" ]]; }
 retry settled || fail "Fatal Error! did not come to rest after the drag: $dragged"
+# The watcher saw the drag, as it would any other move.
+catch_up_watcher
+during=$(sed -n "${MOVES_FROM},${WATCHED}p" "$MOVES" | grep '^moved ' || true)
+grep -q "^moved $(printf '0x%x' "$fatal") " <<<"$during" || fail "the window watcher did not see Fatal Error! dragged"
+others=$(grep -v "^moved $(printf '0x%x' "$fatal") " <<<"$during") \
+    && fail "under $WM, a window moved while Fatal Error! was dragged: $others"
+MOVES_FROM=$((WATCHED + 1))
 
 press_key "$fatal" Return   # "Переустановить" has the focus
 first=$(wait_window "Переустановка Windows")
@@ -88,7 +133,8 @@ mapfile -t progress < <(windows_titled "Переустановка Windows")
 for id in "${progress[@]}"; do assert_centred "$id" "Переустановка Windows"; done
 [[ "$(stacking_titles | tr '\n' '|')" == "Заход к провайдеру в сети...|Fatal Error!|Переустановка Windows|Error!|Переустановка Windows|" ]] \
     || fail "stacking: $(stacking_titles | tr '\n' '|')"
-echo "ok: every window of the chain is centred, each over the one that opened it"
+assert_nothing_moved
+echo "ok: every window of the chain is centred, each over the one that opened it, and stays there"
 
 # The top one has the keyboard. (xfwm4 leaves _NET_ACTIVE_WINDOW empty
 # here while it draws that window as the focused one, so the X focus is
@@ -112,6 +158,7 @@ top=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/.*, //')
 retry has_focus "$((top))" || fail "the top progress window does not have the keyboard"
 click_at "$((top))" "${PROGRESS_CANCEL[@]}"
 wait_mapped_count 1
+assert_nothing_moved
 echo "ok: Fatal Error!, dragged away, comes back where it was left"
 
 click_close_box "$MAIN"
@@ -124,4 +171,6 @@ wmctrl -i -c "$MAIN"
 wait_exit
 [[ $EXIT_STATUS == 0 ]] || fail "exit status $EXIT_STATUS after the task-bar close"
 echo "ok: the task-bar close ends the program with status 0"
-echo "6 passed, 0 failed"
+assert_nothing_moved
+echo "ok: no window moved while on screen but for the drag"
+echo "7 passed, 0 failed"
