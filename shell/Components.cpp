@@ -1,5 +1,7 @@
 #include "Components.h"
 
+#include "Fonts.h"
+
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -7,6 +9,7 @@
 #include <QtMath>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
@@ -101,7 +104,27 @@ void TButton::keyPressEvent(QKeyEvent *event)
     QPushButton::keyPressEvent(event);
 }
 
-TEdit::TEdit(QWidget *parent) : QLineEdit(parent) {}
+TEdit::TEdit(QWidget *parent) : QLineEdit(parent)
+{
+    // Text typed, pasted or dropped in characters the built-in faces lack is
+    // drawn from the desktop's fonts. The field has laid its text out by the
+    // time it tells of the change, before it is drawn: should the fonts come
+    // in only now, it lays the text out again with them.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (bringInFontsFor(text, font())) {
+            QEvent change(QEvent::FontChange);
+            QCoreApplication::sendEvent(this, &change);
+        }
+    });
+}
+
+void TEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    // An input method's text being composed is drawn in the field before it
+    // becomes the field's text.
+    bringInFontsFor(event->preeditString() + event->commitString(), font());
+    QLineEdit::inputMethodEvent(event);
+}
 
 TCheckBox::TCheckBox(QWidget *parent) : QCheckBox(parent) {}
 

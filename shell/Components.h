@@ -43,6 +43,9 @@ class TEdit : public QLineEdit
     Q_OBJECT
 public:
     explicit TEdit(QWidget *parent);
+
+protected:
+    void inputMethodEvent(QInputMethodEvent *event) override;
 };
 
 class TCheckBox : public QCheckBox
