@@ -293,16 +293,58 @@ void TFilterComboBox::setFilter(const QString &filter)
 
 TImage::TImage(QWidget *parent) : QWidget(parent) {}
 
+void TImage::setPicture(const QString &file)
+{
+    m_picture = resourcePicture(file);
+    m_file = file;
+    m_image = m_picture.image();
+    m_size = m_image.size();
+    if (!isVisible())
+        letGo();
+    update();
+}
+
+Picture TImage::picture() const
+{
+    return m_image.isNull() && !m_file.isEmpty() ? resourcePicture(m_file) : m_picture;
+}
+
+void TImage::hold()
+{
+    if (m_image.isNull() && !m_file.isEmpty()) {
+        m_picture = resourcePicture(m_file);
+        m_image = m_picture.image();
+    }
+}
+
+void TImage::letGo()
+{
+    m_picture = {};
+    m_image = {};
+    forgetUnusedPictures();
+}
+
 QPoint TImage::pictureOffset() const
 {
     if (!m_center)
         return {};
     // Half the difference, rounded toward zero as integer division does.
-    return {(width() - m_image.width()) / 2, (height() - m_image.height()) / 2};
+    return {(width() - m_size.width()) / 2, (height() - m_size.height()) / 2};
+}
+
+void TImage::showEvent(QShowEvent *)
+{
+    hold();
+}
+
+void TImage::hideEvent(QHideEvent *)
+{
+    letGo();
 }
 
 void TImage::paintEvent(QPaintEvent *)
 {
+    hold();  // drawn while hidden too, as a picture of the window is taken
     if (m_image.isNull())
         return;
     QPainter painter(this);
