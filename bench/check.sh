@@ -36,8 +36,16 @@ expect() {
     [[ $rest =~ $pattern ]] || fail "row '$label' does not read as expected: $rest"
 }
 
+# The headline, before the table.
+headline=$(grep -E '^instructions to first paint: ' <<<"$output" | head -n1) || fail "no headline"
+[[ $headline =~ ^"instructions to first paint: "$num" M against "$num" M, "$num"x the baseline (target ≤ 2.00x): "$outcome$ ]] \
+    || fail "the headline does not read as expected: $headline"
+
+expect "instructions to first paint (callgrind)" "^ +M +$range +$range +$num""x +≤ 2\.00x: $outcome\$"
+ordered "${BASH_REMATCH[1]}" "${BASH_REMATCH[3]}" "${BASH_REMATCH[5]}" "instructions"
+
 for label in "start-up to first paint, offscreen" "start-up to first paint, Xvfb + openbox"; do
-    expect "$label" "^ +ms +$range +$range +$num""x +≤ 1\.30x: $outcome\$"
+    expect "$label" "^ +ms +$range +$range +$num""x +≤ 1\.10x: $outcome\$"
     ordered "${BASH_REMATCH[1]}" "${BASH_REMATCH[3]}" "${BASH_REMATCH[5]}" "$label"
     ordered "${BASH_REMATCH[7]}" "${BASH_REMATCH[9]}" "${BASH_REMATCH[11]}" "$label, baseline"
 done
@@ -55,8 +63,6 @@ for label in "Зайти к провайдеру! → Fatal Error! painted" "П�
     ordered "${BASH_REMATCH[1]}" "${BASH_REMATCH[3]}" "${BASH_REMATCH[5]}" "$label"
 done
 
-expect "instructions to first paint (callgrind)" "^ +M +$range +$range +$num""x +-\$"
-ordered "${BASH_REMATCH[1]}" "${BASH_REMATCH[3]}" "${BASH_REMATCH[5]}" "instructions"
 expect "stripped executable" "^ +KiB +[1-9][0-9]* +[1-9][0-9]* +$num""x +-\$"
 expect "  of it embedded pictures (files " "^[1-9][0-9]* KiB\) +KiB +[1-9][0-9]* +- +[0-9]+% +-\$"
 expect "  of it embedded fonts (files " "^[1-9][0-9]* KiB\) +KiB +[1-9][0-9]* +- +[0-9]+% +-\$"

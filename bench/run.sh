@@ -256,11 +256,22 @@ row() {
 verdict() {
     awk -v ok="$1" 'BEGIN { print ok ? "met" : "MISSED" }'
 }
+# The targets, as ratios to the baseline.
+instructions_target=2.00
+startup_target=1.10
+# "met" or "MISSED": the program's median over the baseline's against a target ratio.
+ratio_verdict() {
+    verdict "$(awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { print a / b <= t }')"
+}
 startup_row() {
-    local key=$1 label=$2 r
-    r=$(awk -v a="${median[$key.probe]}" -v b="${median[$key.base]}" 'BEGIN { print a / b }')
+    local key=$1 label=$2
     row "$label" ms "$(cell "$key.probe")" "$(cell "$key.base")" "$(ratio "${median[$key.probe]}" "${median[$key.base]}")" \
-        "≤ 1.30x: $(verdict "$(awk -v r="$r" 'BEGIN { print r <= 1.30 }')")"
+        "≤ ${startup_target}x: $(ratio_verdict "${median[$key.probe]}" "${median[$key.base]}" "$startup_target")"
+}
+instructions_row() {
+    row "instructions to first paint (callgrind)" M "$(cell instructions.probe)" "$(cell instructions.base)" \
+        "$(ratio "${median[instructions.probe]}" "${median[instructions.base]}")" \
+        "≤ ${instructions_target}x: $(ratio_verdict "${median[instructions.probe]}" "${median[instructions.base]}" "$instructions_target")"
 }
 memory_row() {
     local key=$1 label=$2 extra
@@ -282,9 +293,17 @@ kib() {
 echo
 echo "zakhod against a bare Qt Widgets window of 325x295 (the baseline), $runs runs each,"
 echo "median [min–max]; $(nproc) cores, Linux $(uname -r), $(date -u '+%Y-%m-%d %H:%M UTC')."
-echo "Absolute times depend on the machine and its load: compare the ratios."
+echo "Absolute times depend on the machine and its load: compare the ratios. The instructions"
+echo "do not, and are the headline:"
+echo
+printf 'instructions to first paint: %.1f M against %.1f M, %s the baseline (target ≤ %sx): %s\n' \
+    "${median[instructions.probe]}" "${median[instructions.base]}" \
+    "$(ratio "${median[instructions.probe]}" "${median[instructions.base]}")" "$instructions_target" \
+    "$(ratio_verdict "${median[instructions.probe]}" "${median[instructions.base]}" "$instructions_target")"
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 row figure unit zakhod baseline ratio target
+instructions_row
 startup_row startup-offscreen "start-up to first paint, offscreen"
 startup_row startup-xvfb "start-up to first paint, Xvfb + openbox"
 memory_row peak-painted.probe "peak memory, dial-up window painted (Xvfb)"
@@ -292,8 +311,6 @@ memory_row peak-walk.probe "peak memory, after all $walked other windows (Xvfb)"
 response_row response-fatal "Зайти к провайдеру! → Fatal Error! painted"
 response_row response-continue "Продолжить → second progress window painted"
 response_row response-cancel "last Отмена → all four windows gone"
-row "instructions to first paint (callgrind)" M "$(cell instructions.probe)" "$(cell instructions.base)" \
-    "$(ratio "${median[instructions.probe]}" "${median[instructions.base]}")" "-"
 row "stripped executable" KiB "$(kib "$size_exe")" "$(kib "$size_base")" "$(ratio "$size_exe" "$size_base")" "-"
 row "  of it embedded pictures (files $(kib "$files_pictures") KiB)" KiB "$(kib "$size_pictures")" "-" \
     "$(awk -v a="$size_pictures" -v b="$size_exe" 'BEGIN { printf "%.0f%%", 100 * a / b }')" "-"

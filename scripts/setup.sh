@@ -43,6 +43,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n qt
 if [[ $tests == 1 ]]; then
     packages+=(binutils-mingw-w64-i686 desktop-file-utils appstream libxml2-utils hyperfine valgrind time lintian
               weston dbus-daemon at-spi2-core libglib2.0-bin strace
+              fonts-wqy-microhei  # a desktop font with Chinese, which the built-in faces lack
               # The window managers the program is tried under; KWin draws no
               # frame without a decoration, and xfwm4 reads its settings from
               # xfconfd on the session bus.

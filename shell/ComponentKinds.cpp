@@ -89,7 +89,7 @@ void buildImage(FormBuilder &b, SettingReader &r, const Node &node)
         throw LoadError(b.resource(), file ? file->value.line : node.line, node.name + QStringLiteral(".Picture"),
                         QStringLiteral("a picture file name in quotes is required"));
     try {
-        image->setPicture(resourcePicture(file->value.text));
+        image->setPicture(file->value.text);
     } catch (const PictureError &e) {
         r.fail(*file, QStringLiteral("\"%1\": %2").arg(file->value.text, QString::fromUtf8(e.what())));
     }
@@ -97,7 +97,7 @@ void buildImage(FormBuilder &b, SettingReader &r, const Node &node)
     const bool autoSize = r.boolean(QStringLiteral("AutoSize"), false);
     b.popupReference(r, node, image);
     const QRect place = b.readPlace(r);
-    image->setGeometry(autoSize ? QRect(place.topLeft(), image->picture().image().size()) : place);
+    image->setGeometry(autoSize ? QRect(place.topLeft(), image->pictureSize()) : place);
     b.finishWidget(r, node, image);
 }
 

@@ -1,5 +1,7 @@
 #include "Components.h"
 
+#include "Fonts.h"
+
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -7,6 +9,7 @@
 #include <QtMath>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
@@ -101,7 +104,27 @@ void TButton::keyPressEvent(QKeyEvent *event)
     QPushButton::keyPressEvent(event);
 }
 
-TEdit::TEdit(QWidget *parent) : QLineEdit(parent) {}
+TEdit::TEdit(QWidget *parent) : QLineEdit(parent)
+{
+    // Text typed, pasted or dropped in characters the built-in faces lack is
+    // drawn from the desktop's fonts. The field has laid its text out by the
+    // time it tells of the change, before it is drawn: should the fonts come
+    // in only now, it lays the text out again with them.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (bringInFontsFor(text, font())) {
+            QEvent change(QEvent::FontChange);
+            QCoreApplication::sendEvent(this, &change);
+        }
+    });
+}
+
+void TEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    // An input method's text being composed is drawn in the field before it
+    // becomes the field's text.
+    bringInFontsFor(event->preeditString() + event->commitString(), font());
+    QLineEdit::inputMethodEvent(event);
+}
 
 TCheckBox::TCheckBox(QWidget *parent) : QCheckBox(parent) {}
 
@@ -270,16 +293,58 @@ void TFilterComboBox::setFilter(const QString &filter)
 
 TImage::TImage(QWidget *parent) : QWidget(parent) {}
 
+void TImage::setPicture(const QString &file)
+{
+    m_picture = resourcePicture(file);
+    m_file = file;
+    m_image = m_picture.image();
+    m_size = m_image.size();
+    if (!isVisible())
+        letGo();
+    update();
+}
+
+Picture TImage::picture() const
+{
+    return m_image.isNull() && !m_file.isEmpty() ? resourcePicture(m_file) : m_picture;
+}
+
+void TImage::hold()
+{
+    if (m_image.isNull() && !m_file.isEmpty()) {
+        m_picture = resourcePicture(m_file);
+        m_image = m_picture.image();
+    }
+}
+
+void TImage::letGo()
+{
+    m_picture = {};
+    m_image = {};
+    forgetUnusedPictures();
+}
+
 QPoint TImage::pictureOffset() const
 {
     if (!m_center)
         return {};
     // Half the difference, rounded toward zero as integer division does.
-    return {(width() - m_image.width()) / 2, (height() - m_image.height()) / 2};
+    return {(width() - m_size.width()) / 2, (height() - m_size.height()) / 2};
+}
+
+void TImage::showEvent(QShowEvent *)
+{
+    hold();
+}
+
+void TImage::hideEvent(QHideEvent *)
+{
+    letGo();
 }
 
 void TImage::paintEvent(QPaintEvent *)
 {
+    hold();  // drawn while hidden too, as a picture of the window is taken
     if (m_image.isNull())
         return;
     QPainter painter(this);

@@ -43,6 +43,9 @@ class TEdit : public QLineEdit
     Q_OBJECT
 public:
     explicit TEdit(QWidget *parent);
+
+protected:
+    void inputMethodEvent(QInputMethodEvent *event) override;
 };
 
 class TCheckBox : public QCheckBox
@@ -101,21 +104,32 @@ struct FilterEntry
 // with no bar after it is not an entry.
 QList<FilterEntry> parseFilter(const QString &filter);
 
+// Shows a picture built into the executable. The picture is decoded when
+// it is set, which checks it, and held only while the component is on
+// screen: most windows are hidden most of the time.
 class TImage : public QWidget
 {
     Q_OBJECT
 public:
     explicit TImage(QWidget *parent);
-    void setPicture(const Picture &picture) { m_picture = picture; m_image = picture.image(); update(); }
-    const Picture &picture() const { return m_picture; }
+    void setPicture(const QString &file);  // throws PictureError
+    Picture picture() const;               // decoded again when not held
+    QSize pictureSize() const { return m_size; }
     void setCenter(bool center) { m_center = center; update(); }
     // Where the picture's top-left corner lies in the component.
     QPoint pictureOffset() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    void hold();
+    void letGo();
+
+    QString m_file;
+    QSize m_size;
     Picture m_picture;
     QImage m_image;
     bool m_center = false;

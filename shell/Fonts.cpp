@@ -2,47 +2,23 @@
 
 #include "Description.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QRawFont>
 #include <QResource>
 #include <QStringList>
 
 #ifdef ZAKHOD_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
-
-#include <thread>
 #endif
 
 namespace shell {
 
 namespace {
 
-#ifdef ZAKHOD_HAVE_FONTCONFIG
-// Reads the desktop's font configuration, the largest single piece of work
-// before the first window can be drawn, beside the toolkit's own start.
-struct ConfigurationReader
-{
-    std::thread thread;
-    void start()
-    {
-        if (!thread.joinable())
-            thread = std::thread([] { FcInit(); });
-    }
-    void await()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
-    ~ConfigurationReader() { await(); }
-};
-ConfigurationReader configurationReader;
-#endif
-
 QString registerFace(const char *resource)
 {
-#ifdef ZAKHOD_HAVE_FONTCONFIG
-    configurationReader.await();
-#endif
     const QResource file(QString::fromLatin1(resource));
     if (!file.isValid())
         throw LoadError(QString::fromLatin1(resource), 0, QString(), QStringLiteral("font missing from the executable"));
@@ -58,33 +34,89 @@ QString registerFace(const char *resource)
     return families.first();
 }
 
-// Each face is registered when a window first needs it: reading a face
-// costs more than the dial-up window's own text does, and the large faces
-// are only needed by windows the user may never open.
 struct Face
 {
     const char *resource;
     QString family;
-
-    const QString &load()
-    {
-        if (family.isEmpty())
-            family = registerFace(resource);
-        return family;
-    }
 };
 
-Face bitmapSans{":/fonts/ms_sans_serif.ttf", {}};        // the small dialog face, bitmap strikes only
-Face outlineSans{":/fonts/LiberationSans-Regular.ttf", {}};  // same metrics, any size
-Face wideSans{":/fonts/DejaVuSans.ttf", {}};             // the wide screen face
+Face faces[] = {
+    {":/fonts/ms_sans_serif.ttf", {}},          // the small dialog face, bitmap strikes only
+    {":/fonts/LiberationSans-Regular.ttf", {}},  // same metrics, any size
+    {":/fonts/DejaVuSans.ttf", {}},             // the wide screen face
+};
+Face &bitmapSans = faces[0];
+Face &outlineSans = faces[1];
+Face &wideSans = faces[2];
+
+// Registering a face makes the toolkit drop the fonts in use from its
+// cache, where it could no longer reach them to choose their faces afresh
+// once the desktop's fonts come in. So the faces are registered together,
+// always in the same order, before the first font is used.
+const QString &family(Face &face)
+{
+    if (bitmapSans.family.isEmpty())
+        for (Face &each : faces)
+            each.family = registerFace(each.resource);
+    return face.family;
+}
+
+#ifdef ZAKHOD_HAVE_FONTCONFIG
+bool desktopFontsIn = false;
+
+// The toolkit reads fontconfig's configuration at its first font and lists
+// every font that configuration names: reading the desktop's configuration
+// files and that list take half the work before the first window is drawn,
+// and every text of the program is in the faces built into it. So the
+// program starts with a configuration of its own that names no file and no
+// font, and knows only the faces it is given; the desktop's comes in with
+// the first character those faces lack. It is made current as the
+// application object is made, before any font is used, in every program
+// built on the window model, its tests included.
+void startWithOwnConfiguration()
+{
+    static bool started = false;
+    if (started || desktopFontsIn)
+        return;
+    started = true;
+    if (FcConfig *own = FcConfigCreate()) {
+        FcConfigSetCurrent(own);
+        FcConfigDestroy(own);  // fontconfig keeps it while it is current
+    }
+}
+
+// FIXME: until the desktop's configuration comes in, the built-in outline
+// faces are drawn with fontconfig's defaults (antialiased, no subpixel
+// order); a desktop configuration that changes either for all fonts applies
+// to them only from then on, so they change when it comes in.
+void bringInDesktopFonts()
+{
+    desktopFontsIn = true;
+    FcConfig *desktop = FcInitLoadConfigAndFonts();
+    if (!desktop)
+        return;
+    FcConfigSetCurrent(desktop);
+    FcConfigDestroy(desktop);
+    // Forgetting its faces makes the toolkit build its list of fonts afresh
+    // from the new configuration at its next font, and choose afresh for
+    // every font in use. They are given again in the same order: the toolkit
+    // knows a face from memory by that place, and text laid out before keeps
+    // what it has.
+    family(bitmapSans);  // there must be faces to forget
+    QFontDatabase::removeAllApplicationFonts();
+    for (Face &face : faces)
+        registerFace(face.resource);
+}
+#endif
 
 } // namespace
 
-void readFontConfigurationAhead()
-{
 #ifdef ZAKHOD_HAVE_FONTCONFIG
-    configurationReader.start();
+Q_COREAPP_STARTUP_FUNCTION(startWithOwnConfiguration)
 #endif
+
+void chooseFontEngine()
+{
 #ifdef Q_OS_WIN
     // On Windows the faces built into the executable are drawn by FreeType,
     // as they are on Linux, not by the system's font engine: Wine's GDI
@@ -106,7 +138,7 @@ QFont faceFont(const QString &face, int pixels)
 {
     const bool scaled = qApp && qApp->devicePixelRatio() != 1.0;
     Face &standIn = face == QLatin1String("Verdana") ? wideSans : pixels == 11 && !scaled ? bitmapSans : outlineSans;
-    QFont font(standIn.load());
+    QFont font(family(standIn));
     font.setPixelSize(pixels);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setStyleStrategy(QFont::PreferMatch);
@@ -116,6 +148,29 @@ QFont faceFont(const QString &face, int pixels)
 QFont defaultFont()
 {
     return faceFont(QStringLiteral("MS Sans Serif"), 11);
+}
+
+bool bringInFontsFor(const QString &text, const QFont &font)
+{
+#ifdef ZAKHOD_HAVE_FONTCONFIG
+    if (desktopFontsIn || text.isEmpty())
+        return false;
+    // The toolkit looks beyond the face of the font only for a character
+    // that face lacks, and never for a line end.
+    const QRawFont face = QRawFont::fromFont(font);
+    for (const char32_t c : QStringView(text).toUcs4()) {
+        if (c < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            continue;
+        if (!face.isValid() || !face.supportsCharacter(c)) {
+            bringInDesktopFonts();
+            return true;
+        }
+    }
+#else
+    Q_UNUSED(text);
+    Q_UNUSED(font);
+#endif
+    return false;
 }
 
 } // namespace shell

@@ -5,11 +5,9 @@
 
 namespace shell {
 
-// Starts reading the desktop's font configuration on another thread, where
-// the platform has one; the first face registered waits for it. On Windows
-// it picks the toolkit's FreeType engine for the built-in faces instead.
+// On Windows, picks the toolkit's FreeType engine for the built-in faces.
 // Called first thing in main(), before the toolkit starts.
-void readFontConfigurationAhead();
+void chooseFontEngine();
 
 // True when the description may name `face`.
 bool isKnownFace(const QString &face);
@@ -24,5 +22,12 @@ QFont faceFont(const QString &face, int pixels);
 
 // The default font of every window.
 QFont defaultFont();
+
+// Where fontconfig is used, the program starts knowing only its built-in
+// faces. This brings in the desktop's fonts, once, when `text` has a
+// character that the face `font` is drawn in lacks, so that the toolkit
+// can draw it from them as it would in any other program. True if they
+// came in just now: text laid out before is laid out again to use them.
+bool bringInFontsFor(const QString &text, const QFont &font);
 
 } // namespace shell

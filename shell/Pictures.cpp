@@ -4,9 +4,9 @@
 #include <QResource>
 #include <QtEndian>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include <jpeglib.h>
@@ -41,7 +41,7 @@ qint64 rowBytes(qint64 width, int bits)
 // the 1-bit transparency mask that follows them, as icons store it. A bitmap
 // file says where its pixels start (`pixelOffset`); an icon image has them
 // right after its palette.
-QImage decodeDib(const QByteArray &d, qsizetype at, bool withMask, qint64 pixelOffset = -1)
+QImage decodeDib(const QByteArray &d, qsizetype at, bool withMask, qint64 pixelOffset = -1, QByteArray *own = nullptr)
 {
     need(d, at + 40, "bitmap header");
     const quint32 headerSize = u32(d, at);
@@ -88,6 +88,29 @@ QImage decodeDib(const QByteArray &d, qsizetype at, bool withMask, qint64 pixelO
     const qint64 maskStride = rowBytes(width, 1);
     need(d, pos + stride * height + (withMask ? maskStride * height : 0), "pixel data");
 
+    // A bitmap of 24 bits a pixel keeps them as they are, three bytes in the
+    // same order, rather than spread over four. Data of its own (`own`, the
+    // same bytes as `d`) becomes the image itself: its rows put top first
+    // and moved to its start, where they are aligned as the image needs.
+    if (bits == 24 && !withMask && own) {
+        auto *bytes = reinterpret_cast<uchar *>(own->data());
+        if (!topDown)
+            for (int y = 0; y < height / 2; ++y)
+                std::swap_ranges(bytes + pos + stride * y, bytes + pos + stride * (y + 1),
+                                 bytes + pos + stride * (height - 1 - y));
+        std::memmove(bytes, bytes + pos, size_t(stride * height));
+        auto *kept = new QByteArray(std::move(*own));
+        return QImage(bytes, width, height, stride, QImage::Format_BGR888,
+                      [](void *data) { delete static_cast<QByteArray *>(data); }, kept);
+    }
+    if (bits == 24 && !withMask) {
+        QImage image(width, height, QImage::Format_BGR888);
+        for (int y = 0; y < height; ++y) {
+            const int row = topDown ? y : height - 1 - y;
+            std::memcpy(image.scanLine(y), d.constData() + pos + stride * row, size_t(width) * 3);
+        }
+        return image;
+    }
     QImage image(width, height, withMask ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         const int row = topDown ? y : height - 1 - y;
@@ -135,21 +158,21 @@ void jpegMessage(j_common_ptr info, int level)
         jpegFail(info);
 }
 
+// Where a decoded JPEG picture's rows go: asked once the size is known,
+// returns the first row and sets the distance between rows.
+using RowsFor = unsigned char *(*)(void *target, unsigned width, unsigned height, size_t *stride);
+
 // Only plain data lives in this frame, so leaving it by longjmp is sound.
-bool decodeJpegRaw(const unsigned char *data, unsigned long size, unsigned char **pixels,
-                   unsigned *width, unsigned *height, char *message)
+bool decodeJpegRaw(const unsigned char *data, unsigned long size, RowsFor rowsFor, void *target, char *message)
 {
     jpeg_decompress_struct info;
     JpegErrorManager err;
     info.err = jpeg_std_error(&err.base);
     err.base.error_exit = jpegFail;
     err.base.emit_message = jpegMessage;
-    *pixels = nullptr;
     if (setjmp(err.escape)) {
         std::strncpy(message, err.message, JMSG_LENGTH_MAX);
         jpeg_destroy_decompress(&info);
-        std::free(*pixels);
-        *pixels = nullptr;
         return false;
     }
     jpeg_create_decompress(&info);
@@ -161,16 +184,14 @@ bool decodeJpegRaw(const unsigned char *data, unsigned long size, unsigned char 
         std::strncpy(err.message, "unsupported JPEG layout", JMSG_LENGTH_MAX);
         std::longjmp(err.escape, 1);
     }
-    *width = info.output_width;
-    *height = info.output_height;
-    const size_t stride = size_t(*width) * 3;
-    *pixels = static_cast<unsigned char *>(std::malloc(stride * *height));
-    if (!*pixels) {
+    size_t stride = 0;
+    unsigned char *rows = rowsFor(target, info.output_width, info.output_height, &stride);
+    if (!rows) {
         std::strncpy(err.message, "out of memory", JMSG_LENGTH_MAX);
         std::longjmp(err.escape, 1);
     }
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = *pixels + stride * info.output_scanline;
+        JSAMPROW row = rows + stride * info.output_scanline;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -193,12 +214,39 @@ QImage Picture::image() const
     return best.isNull() ? images.value(0) : best;
 }
 
-QImage decodeBitmap(const QByteArray &d)
+namespace {
+
+QImage decodeBitmap(const QByteArray &d, QByteArray *own)
 {
     need(d, 14, "bitmap file header");
     if (d.at(0) != 'B' || d.at(1) != 'M')
         throw PictureError("not a bitmap");
-    return decodeDib(d, 14, false, u32(d, 10));
+    return decodeDib(d, 14, false, u32(d, 10), own);
+}
+
+Picture decodePicture(const QByteArray &data, QByteArray *own)
+{
+    Picture picture;
+    if (data.startsWith("BM")) {
+        picture.kind = Picture::Bitmap;
+        picture.images << decodeBitmap(data, own);
+    } else if (data.startsWith(QByteArray("\xff\xd8", 2))) {
+        picture.kind = Picture::Jpeg;
+        picture.images << decodeJpeg(data);
+    } else if (data.startsWith(QByteArray("\0\0\1\0", 4))) {
+        picture.kind = Picture::Icon;
+        picture.images = decodeIcon(data);
+    } else {
+        throw PictureError("unknown picture format");
+    }
+    return picture;
+}
+
+} // namespace
+
+QImage decodeBitmap(const QByteArray &d)
+{
+    return decodeBitmap(d, nullptr);
 }
 
 QList<QImage> decodeIcon(const QByteArray &d)
@@ -230,58 +278,64 @@ QList<QImage> decodeIcon(const QByteArray &d)
 
 QImage decodeJpeg(const QByteArray &d)
 {
-    unsigned char *pixels = nullptr;
-    unsigned width = 0, height = 0;
+    // libjpeg writes three bytes a pixel, red first: the image's own layout.
+    QImage image;
+    const RowsFor rowsFor = [](void *target, unsigned width, unsigned height, size_t *stride) -> unsigned char * {
+        auto *image = static_cast<QImage *>(target);
+        *image = QImage(int(width), int(height), QImage::Format_RGB888);
+        *stride = size_t(image->bytesPerLine());
+        return image->isNull() ? nullptr : image->bits();
+    };
     char message[JMSG_LENGTH_MAX] = {};
-    if (!decodeJpegRaw(reinterpret_cast<const unsigned char *>(d.constData()), (unsigned long)d.size(),
-                       &pixels, &width, &height, message))
+    if (!decodeJpegRaw(reinterpret_cast<const unsigned char *>(d.constData()), (unsigned long)d.size(), rowsFor,
+                       &image, message))
         throw PictureError(std::string("JPEG: ") + message);
-    QImage image(int(width), int(height), QImage::Format_RGB32);
-    for (unsigned y = 0; y < height; ++y) {
-        const unsigned char *src = pixels + size_t(y) * width * 3;
-        auto *dst = reinterpret_cast<QRgb *>(image.scanLine(int(y)));
-        for (unsigned x = 0; x < width; ++x)
-            dst[x] = qRgb(src[x * 3], src[x * 3 + 1], src[x * 3 + 2]);
-    }
-    std::free(pixels);
     return image;
 }
 
 Picture decodePicture(const QByteArray &data)
 {
-    Picture picture;
-    if (data.startsWith("BM")) {
-        picture.kind = Picture::Bitmap;
-        picture.images << decodeBitmap(data);
-    } else if (data.startsWith(QByteArray("\xff\xd8", 2))) {
-        picture.kind = Picture::Jpeg;
-        picture.images << decodeJpeg(data);
-    } else if (data.startsWith(QByteArray("\0\0\1\0", 4))) {
-        picture.kind = Picture::Icon;
-        picture.images = decodeIcon(data);
-    } else {
-        throw PictureError("unknown picture format");
-    }
-    return picture;
+    return decodePicture(data, nullptr);
 }
+
+namespace {
+
+// Pictures decoded and in use: six strips of one window share a picture,
+// and the dial-up window's globe is also the program's icon.
+QHash<QString, Picture> &decoded()
+{
+    static QHash<QString, Picture> pictures;
+    return pictures;
+}
+
+} // namespace
 
 Picture resourcePicture(const QString &file)
 {
-    // Six strips of one window share a picture, and the dial-up window's
-    // globe is also the program's icon: decode each file once.
-    static QHash<QString, Picture> cache;
-    if (const auto it = cache.constFind(file); it != cache.constEnd())
+    if (const auto it = decoded().constFind(file); it != decoded().constEnd())
         return *it;
     const QResource resource(QStringLiteral(":/pictures/") + file);
     if (!resource.isValid())
         throw PictureError("picture missing from the executable");
-    // A picture stored as it is gets decoded where it lies, without a copy.
-    const QByteArray data = resource.compressionAlgorithm() == QResource::NoCompression
+    // A picture stored as it is gets decoded where it lies, without a copy;
+    // one unpacked into memory may become its own image.
+    const bool stored = resource.compressionAlgorithm() == QResource::NoCompression;
+    QByteArray data = stored
         ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size())
         : resource.uncompressedData();
-    const Picture picture = decodePicture(data);
-    cache.insert(file, picture);
+    const Picture picture = decodePicture(data, stored ? nullptr : &data);
+    decoded().insert(file, picture);
     return picture;
+}
+
+void forgetUnusedPictures()
+{
+    for (auto it = decoded().begin(); it != decoded().end();) {
+        // An image shared with no one but this list is used nowhere else.
+        const bool used = std::any_of(it->images.cbegin(), it->images.cend(),
+                                      [](const QImage &image) { return !image.isDetached(); });
+        it = used ? std::next(it) : decoded().erase(it);
+    }
 }
 
 } // namespace shell

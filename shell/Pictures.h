@@ -37,7 +37,10 @@ QImage decodeJpeg(const QByteArray &data);
 Picture decodePicture(const QByteArray &data);
 
 // The picture built into the executable under this file name, decoded the
-// first time it is asked for.
+// first time it is asked for and kept while anything holds it.
 Picture resourcePicture(const QString &file);
+
+// Lets go of the decoded pictures that nothing holds any more.
+void forgetUnusedPictures();
 
 } // namespace shell

@@ -25,7 +25,7 @@ const char ApplicationTitle[] = "\xC7\xE0\xF5\xEE\xE4 \xEA \xEF\xF0\xEE\xE2\xE0\
 
 static int run(int argc, char *argv[])
 {
-    shell::readFontConfigurationAhead();
+    shell::chooseFontEngine();
     shell::watchPlatformStart(argc, argv);
     QApplication qt(argc, argv);
     shell::platformStarted();

@@ -9,6 +9,7 @@
 #include "pictures/source/JpegWriter.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -259,6 +260,50 @@ private slots:
         QCOMPARE(image.size(), QSize(271, 26));
         QCOMPARE(image.pixel(0, 0), qRgb(224, 223, 227));
         QCOMPARE(image.pixel(270, 25), qRgb(224, 223, 227));
+        // The file stores the bottom row first.
+        QByteArray twoRows = encodeBitmap(3, 2, qRgb(0, 0, 200));
+        twoRows[54 + 12 + 2] = char(200);  // the second row stored, the top one: red, not blue
+        twoRows[54 + 12] = 0;
+        const QImage rows = decodeBitmap(twoRows);
+        QCOMPARE(rows.pixel(0, 0), qRgb(200, 0, 0));
+        QCOMPARE(rows.pixel(0, 1), qRgb(0, 0, 200));
+    }
+
+    // A picture unpacked from the executable is decoded in place; it must come
+    // out as a copy of its file does, every time it is decoded again, and a
+    // broken one (the test's truncated JPEG) be refused the same.
+    void decodesTheProgramPicturesInPlace_data()
+    {
+        QTest::addColumn<QString>("file");
+        for (const QString &file : QDir(QStringLiteral(":/pictures")).entryList())
+            QTest::newRow(qPrintable(file)) << file;
+    }
+
+    void decodesTheProgramPicturesInPlace()
+    {
+        QFETCH(QString, file);
+        QFile resource(QStringLiteral(":/pictures/") + file);
+        QVERIFY(resource.open(QIODevice::ReadOnly));
+        const QByteArray data = resource.readAll();
+        bool broken = false;
+        Picture copied;
+        try {
+            copied = decodePicture(data);
+        } catch (const PictureError &) {
+            broken = true;
+        }
+        for (int round = 0; round < 2; ++round) {
+            if (broken) {
+                QVERIFY_THROWS_EXCEPTION(PictureError, resourcePicture(file));
+                continue;
+            }
+            const Picture inPlace = resourcePicture(file);
+            QCOMPARE(inPlace.kind, copied.kind);
+            QCOMPARE(inPlace.images.size(), copied.images.size());
+            for (qsizetype i = 0; i < copied.images.size(); ++i)
+                QVERIFY2(inPlace.images[i] == copied.images[i], qPrintable(QStringLiteral("image %1, round %2").arg(i).arg(round)));
+            forgetUnusedPictures();
+        }
     }
 
     void rejectsBrokenPictures_data()
