@@ -157,13 +157,17 @@ async function screenshot(name) {
 // The colour of the page's pixel at x, y on a fresh screenshot.
 async function pixel(x, y) {
     const shot = await page.screenshot({ clip: { x, y, width: 1, height: 1 }, encoding: 'base64', type: 'png' });
-    const { data } = await client.send('Runtime.evaluate', {
-        expression: `new Promise((done) => { const i = new Image(); i.onload = () => { const c = document.createElement('canvas');
-            c.width = c.height = 1; const g = c.getContext('2d'); g.drawImage(i, 0, 0);
-            done(Array.from(g.getImageData(0, 0, 1, 1).data.slice(0, 3))); }; i.src = 'data:image/png;base64,${shot}'; })`,
-        awaitPromise: true, returnByValue: true,
-    }).then((r) => ({ data: r.result.value }));
-    return data;
+    return page.evaluate((png) => new Promise((done) => {
+        const image = new Image();
+        image.onload = () => {
+            const canvas = document.createElement('canvas');
+            canvas.width = canvas.height = 1;
+            const painter = canvas.getContext('2d');
+            painter.drawImage(image, 0, 0);
+            done(Array.from(painter.getImageData(0, 0, 1, 1).data.slice(0, 3)));
+        };
+        image.src = `data:image/png;base64,${png}`;
+    }), shot);
 }
 const isBackground = (rgb) => rgb.every((v, i) => Math.abs(v - BACKGROUND[i]) <= 2);
 
