@@ -27,7 +27,7 @@ nicely() { nice -n 19 "$@"; }
 # and the translation are built into the program as on the desktop. The
 # page's test walks it in Debian's Chromium, driven from node.
 packages=(emscripten cmake ninja-build dpkg-dev xz-utils perl python3 qt6-base-dev
-          fonts-wine fonts-liberation2 fonts-dejavu-core qt6-translations-l10n chromium)
+          fonts-wine fonts-liberation2 fonts-dejavu-core fonttools qt6-translations-l10n chromium)
 command -v npm > /dev/null || packages+=(npm)
 install_missing "${packages[@]}"
 

@@ -26,7 +26,7 @@ nicely() { nice -n 19 "$@"; }
 # Wine, Xvfb and the X tools are what the Windows test runs the program with.
 packages=(cmake ninja-build pkg-config dpkg-dev xz-utils perl qt6-base-dev
           g++-mingw-w64-x86-64-posix mingw-w64-tools nasm
-          fonts-wine fonts-liberation2 fonts-dejavu-core qt6-translations-l10n
+          fonts-wine fonts-liberation2 fonts-dejavu-core fonttools qt6-translations-l10n
           wine wine64 xvfb openbox xdotool x11-utils imagemagick)
 install_missing "${packages[@]}"
 
