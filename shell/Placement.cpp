@@ -148,18 +148,22 @@ bool askFrameExtents(QWidget *window, QMargins &margins)
     xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&message));
     xcb_flush(c);
-    // The answer is a property on the window; it usually comes within a few
-    // milliseconds. Qt's own event reader keeps the connection's events.
-    // The answer is taken off again, so that what the window carries once
-    // mapped is what the window manager really drew.
+    // The answer is a property on the window; it usually comes within a
+    // millisecond or two, and the window waits for it before it is
+    // shown, so the first looks come soon after each other and the later
+    // ones further apart. Qt's own event reader keeps the connection's
+    // events. The answer is taken off again, so that what the window
+    // carries once mapped is what the window manager really drew.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    auto pause = std::chrono::microseconds(50);
     do {
         if (const std::optional<QMargins> answer = readFrameExtents(c, id)) {
             margins = *answer;
             xcb_delete_property(c, id, extents);
             return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(2000));
     } while (std::chrono::steady_clock::now() < deadline);
     return false;
 }
