@@ -42,7 +42,7 @@ run_exit_hooks() {
 GO_ONLINE=(260 204)          # "Зайти к провайдеру!" of the dial-up window
 ADSL=(149 204)               # "ADSL связь" of the dial-up window
 SWITCH_OFF=(52 204)          # "Выключить" of the dial-up window
-DIALUP_BACKGROUND=(300 140)  # a spot of the dial-up window with no component
+DIALUP_BACKGROUND=(300 140)  # a spot of the dial-up window with no component, nor 10 px to its right
 PROGRESS_CANCEL=(101 84)     # "Отмена" of either progress window
 ERROR_OK=(125 108)           # "ОК" of the switch-off error
 PICTURE_MIDDLE=(200 300)     # the middle of the picture window
@@ -403,10 +403,16 @@ shown() {
 
 # Opens a window's context menu with a right-click at client coordinates and
 # chooses the entry that many steps down: choose_from_menu WINDOW X Y STEPS.
-# The keys wait for the menu; it returns once the menu has gone.
+# The keys wait for the menu; it returns once the menu has gone. Two
+# right-clicks at one spot within the desktop's double-click time make a
+# double click, which opens no menu, and a quick program lets a test come
+# back that soon: every other menu is opened 10 pixels to the right.
+MENU_SHIFT=0
 choose_from_menu() {
-    click_at "$1" "$2" "$3" 3
-    retry shown menu 1 || fail "no menu after a right-click on window $1 at $2,$3"
+    local x=$(( $2 + MENU_SHIFT ))
+    MENU_SHIFT=$(( 10 - MENU_SHIFT ))
+    click_at "$1" "$x" "$3" 3
+    retry shown menu 1 || fail "no menu after a right-click on window $1 at $x,$3"
     for _ in $(seq "$4"); do xdotool key Down; done
     xdotool key Return
     retry shown menu 0 || fail "the menu of window $1 stayed open after choosing an entry"
