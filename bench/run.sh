@@ -216,12 +216,14 @@ record instructions.base "$out/instructions.base"
 strip -o "$out/zakhod.stripped" "$shipped"
 strip -o "$out/baseline.stripped" "$base"
 embedded() {
-    local object total=0 size
-    object=$(find "$build/CMakeFiles" -name "qrc_$1.cpp.o" | head -n1)
-    [[ -n $object ]] || bench_fail "no resource object for $1"
-    while read -r size; do
-        total=$((total + 16#$size))
-    done < <(nm -S --defined-only "$object" | awk '$4 ~ /qt_resource_(data|name|struct)/ { print $2 }')
+    local object total=0 size resources
+    for resources in "$@"; do
+        object=$(find "$build/CMakeFiles" -name "qrc_$resources.cpp.o" | head -n1)
+        [[ -n $object ]] || bench_fail "no resource object for $resources"
+        while read -r size; do
+            total=$((total + 16#$size))
+        done < <(nm -S --defined-only "$object" | awk '$4 ~ /qt_resource_(data|name|struct)/ { print $2 }')
+    done
     echo "$total"
 }
 files_size() {
@@ -231,7 +233,7 @@ files_size() {
 }
 size_exe=$(stat -c %s "$out/zakhod.stripped")
 size_base=$(stat -c %s "$out/baseline.stripped")
-size_pictures=$(embedded pictures)
+size_pictures=$(embedded pictures stored_pictures)
 size_fonts=$(embedded fonts)
 files_pictures=$(files_size pictures/*.ico pictures/*.bmp pictures/*.jpg)
 # The font files are embedded from where the build found them.

@@ -295,6 +295,15 @@ TImage::TImage(QWidget *parent) : QWidget(parent) {}
 
 void TImage::setPicture(const QString &file)
 {
+    m_streamed = StreamedPicture::find(file);
+    if (m_streamed) {
+        m_file = file;
+        m_picture = {};
+        m_image = {};
+        m_size = m_streamed->size();
+        update();
+        return;
+    }
     m_picture = resourcePicture(file);
     m_file = file;
     m_image = m_picture.image();
@@ -311,7 +320,7 @@ Picture TImage::picture() const
 
 void TImage::hold()
 {
-    if (m_image.isNull() && !m_file.isEmpty()) {
+    if (m_image.isNull() && !m_file.isEmpty() && !m_streamed) {
         m_picture = resourcePicture(m_file);
         m_image = m_picture.image();
     }
@@ -342,8 +351,13 @@ void TImage::hideEvent(QHideEvent *)
     letGo();
 }
 
-void TImage::paintEvent(QPaintEvent *)
+void TImage::paintEvent(QPaintEvent *event)
 {
+    if (m_streamed) {
+        QPainter painter(this);
+        m_streamed->draw(painter, pictureOffset(), event->rect());
+        return;
+    }
     hold();  // drawn while hidden too, as a picture of the window is taken
     if (m_image.isNull())
         return;

@@ -106,7 +106,9 @@ QList<FilterEntry> parseFilter(const QString &filter);
 
 // Shows a picture built into the executable. The picture is decoded when
 // it is set, which checks it, and held only while the component is on
-// screen: most windows are hidden most of the time.
+// screen: most windows are hidden most of the time. A JPEG picture and a
+// bitmap stored as it is are only checked, and drawn a row at a time
+// (StreamedPicture).
 class TImage : public QWidget
 {
     Q_OBJECT
@@ -130,6 +132,7 @@ private:
 
     QString m_file;
     QSize m_size;
+    std::optional<StreamedPicture> m_streamed;  // drawn a row at a time, never held
     Picture m_picture;
     QImage m_image;
     bool m_center = false;

@@ -16,8 +16,13 @@
 #include <QLocale>
 #include <QPalette>
 #include <QScreen>
+#include <QTimer>
 #include <QToolTip>
 #include <QWindow>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace shell {
 
@@ -42,6 +47,23 @@ Qt::WindowFlags windowFlagsFor(TForm::BorderStyle style, bool closeBox, bool mai
     if (closeBox)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     return flags;
+}
+
+// The C library keeps what a hidden window and its pictures gave back for
+// its own next allocations, in gaps a picture's size. Once the windows
+// being hidden are gone, it is returned to the system.
+void giveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    static bool queued = false;
+    if (queued)
+        return;
+    queued = true;
+    QTimer::singleShot(0, qApp, [] {
+        queued = false;
+        malloc_trim(0);
+    });
+#endif
 }
 
 } // namespace
@@ -176,6 +198,7 @@ void TForm::hideAndRelease()
     // the window. It is given back here and drawn afresh at the next show.
     if (QBackingStore *store = backingStore())
         store->resize(QSize(1, 1));
+    giveBackFreedMemory();
 }
 
 QWidget *TForm::focusTarget() const

@@ -1,6 +1,7 @@
 #include "Pictures.h"
 
 #include <QHash>
+#include <QPainter>
 #include <QResource>
 #include <QtEndian>
 
@@ -10,6 +11,11 @@
 #include <cstring>
 
 #include <jpeglib.h>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace shell {
 
@@ -36,46 +42,59 @@ qint64 rowBytes(qint64 width, int bits)
     return ((width * bits + 31) / 32) * 4;
 }
 
-// Reads a device-independent bitmap (header, palette, pixels) starting at
-// `at`. With `withMask` the height in the header counts the colour rows and
-// the 1-bit transparency mask that follows them, as icons store it. A bitmap
-// file says where its pixels start (`pixelOffset`); an icon image has them
-// right after its palette.
-QImage decodeDib(const QByteArray &d, qsizetype at, bool withMask, qint64 pixelOffset = -1, QByteArray *own = nullptr)
+// Where the parts of a device-independent bitmap lie, read from its header.
+struct DibLayout
+{
+    qint32 width = 0;
+    qint32 height = 0;  // of the colour rows
+    int bits = 0;
+    bool topDown = false;
+    qint64 pos = 0;  // the first stored row
+    qint64 stride = 0;
+    qint64 maskStride = 0;
+    QList<QRgb> palette;
+};
+
+// Reads the header and palette of a device-independent bitmap starting at
+// `at` and checks that its pixels are all there. With `withMask` the height
+// in the header counts the colour rows and the 1-bit transparency mask that
+// follows them, as icons store it. A bitmap file says where its pixels
+// start (`pixelOffset`); an icon image has them right after its palette.
+DibLayout readDib(const QByteArray &d, qsizetype at, bool withMask, qint64 pixelOffset)
 {
     need(d, at + 40, "bitmap header");
     const quint32 headerSize = u32(d, at);
     if (headerSize < 40)
         throw PictureError("unsupported bitmap header");
-    const qint32 width = qint32(u32(d, at + 4));
-    qint32 height = qint32(u32(d, at + 8));
-    const int bits = u16(d, at + 14);
+    DibLayout dib;
+    dib.width = qint32(u32(d, at + 4));
+    dib.height = qint32(u32(d, at + 8));
+    dib.bits = u16(d, at + 14);
     const quint32 compression = u32(d, at + 16);
     quint32 colours = u32(d, at + 32);
     if (compression != 0)
         throw PictureError("compressed bitmaps are not supported");
-    if (width <= 0 || width > 4096 || height == 0 || height < -4096 || height > 8192)
+    if (dib.width <= 0 || dib.width > 4096 || dib.height == 0 || dib.height < -4096 || dib.height > 8192)
         throw PictureError("bad bitmap size");
-    bool topDown = height < 0;
-    height = topDown ? -height : height;
+    dib.topDown = dib.height < 0;
+    dib.height = dib.topDown ? -dib.height : dib.height;
     if (withMask) {
-        if (height % 2 != 0 || topDown)
+        if (dib.height % 2 != 0 || dib.topDown)
             throw PictureError("bad icon image height");
-        height /= 2;
+        dib.height /= 2;
     }
-    if (bits != 4 && bits != 8 && bits != 24 && bits != 32)
-        throw PictureError("unsupported bit depth " + std::to_string(bits));
-    if (bits <= 8 && colours == 0)
-        colours = 1u << bits;
-    if (bits <= 8 && colours > (1u << bits))
+    if (dib.bits != 4 && dib.bits != 8 && dib.bits != 24 && dib.bits != 32)
+        throw PictureError("unsupported bit depth " + std::to_string(dib.bits));
+    if (dib.bits <= 8 && colours == 0)
+        colours = 1u << dib.bits;
+    if (dib.bits <= 8 && colours > (1u << dib.bits))
         throw PictureError("bad palette size");
     qint64 pos = at + headerSize;
-    QList<QRgb> palette;
-    if (bits <= 8) {
+    if (dib.bits <= 8) {
         need(d, pos + qint64(colours) * 4, "palette");
         for (quint32 i = 0; i < colours; ++i) {
             const auto *p = reinterpret_cast<const uchar *>(d.constData() + pos + i * 4);
-            palette << qRgb(p[2], p[1], p[0]);
+            dib.palette << qRgb(p[2], p[1], p[0]);
         }
         pos += qint64(colours) * 4;
     }
@@ -84,9 +103,22 @@ QImage decodeDib(const QByteArray &d, qsizetype at, bool withMask, qint64 pixelO
             throw PictureError("bad pixel data offset");
         pos = pixelOffset;
     }
-    const qint64 stride = rowBytes(width, bits);
-    const qint64 maskStride = rowBytes(width, 1);
-    need(d, pos + stride * height + (withMask ? maskStride * height : 0), "pixel data");
+    dib.pos = pos;
+    dib.stride = rowBytes(dib.width, dib.bits);
+    dib.maskStride = rowBytes(dib.width, 1);
+    need(d, pos + dib.stride * dib.height + (withMask ? dib.maskStride * dib.height : 0), "pixel data");
+    return dib;
+}
+
+// Decodes a device-independent bitmap starting at `at` (see readDib).
+QImage decodeDib(const QByteArray &d, qsizetype at, bool withMask, qint64 pixelOffset = -1, QByteArray *own = nullptr)
+{
+    const DibLayout dib = readDib(d, at, withMask, pixelOffset);
+    const qint32 width = dib.width, height = dib.height;
+    const int bits = dib.bits;
+    const bool topDown = dib.topDown;
+    const qint64 pos = dib.pos, stride = dib.stride, maskStride = dib.maskStride;
+    const QList<QRgb> &palette = dib.palette;
 
     // A bitmap of 24 bits a pixel keeps them as they are, three bytes in the
     // same order, rather than spread over four. Data of its own (`own`, the
@@ -159,11 +191,16 @@ void jpegMessage(j_common_ptr info, int level)
 }
 
 // Where a decoded JPEG picture's rows go: asked once the size is known,
-// returns the first row and sets the distance between rows.
+// returns the first row and sets the distance between rows (0 when every
+// row goes to the same place). Each row is handed on once decoded, if
+// there is a `RowDone`.
 using RowsFor = unsigned char *(*)(void *target, unsigned width, unsigned height, size_t *stride);
+using RowDone = void (*)(void *target, unsigned y);
 
-// Only plain data lives in this frame, so leaving it by longjmp is sound.
-bool decodeJpegRaw(const unsigned char *data, unsigned long size, RowsFor rowsFor, void *target, char *message)
+// Only plain data lives in this frame, so leaving it by longjmp is sound:
+// `rowDone` has returned whenever libjpeg fails.
+bool decodeJpegRaw(const unsigned char *data, unsigned long size, RowsFor rowsFor, RowDone rowDone, void *target,
+                   char *message)
 {
     jpeg_decompress_struct info;
     JpegErrorManager err;
@@ -191,8 +228,11 @@ bool decodeJpegRaw(const unsigned char *data, unsigned long size, RowsFor rowsFo
         std::longjmp(err.escape, 1);
     }
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = rows + stride * info.output_scanline;
+        const unsigned y = info.output_scanline;
+        JSAMPROW row = rows + stride * y;
         jpeg_read_scanlines(&info, &row, 1);
+        if (rowDone)
+            rowDone(target, y);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
@@ -288,7 +328,7 @@ QImage decodeJpeg(const QByteArray &d)
     };
     char message[JMSG_LENGTH_MAX] = {};
     if (!decodeJpegRaw(reinterpret_cast<const unsigned char *>(d.constData()), (unsigned long)d.size(), rowsFor,
-                       &image, message))
+                       nullptr, &image, message))
         throw PictureError(std::string("JPEG: ") + message);
     return image;
 }
@@ -336,6 +376,123 @@ void forgetUnusedPictures()
                                       [](const QImage &image) { return !image.isDetached(); });
         it = used ? std::next(it) : decoded().erase(it);
     }
+}
+
+namespace {
+
+// Gives back the whole pages between `from` and `to` of the executable's
+// own data once they have been read: the process no longer holds them, and
+// read again they come back from the file. Elsewhere they stay.
+void giveBack([[maybe_unused]] const uchar *from, [[maybe_unused]] const uchar *to)
+{
+#ifdef Q_OS_LINUX
+    static const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (uintptr_t(from) + page - 1) & ~(page - 1);
+    const uintptr_t end = uintptr_t(to) & ~(page - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void *>(first), end - first, MADV_DONTNEED);
+#endif
+}
+
+} // namespace
+
+std::optional<StreamedPicture> StreamedPicture::find(const QString &file)
+{
+    StreamedPicture picture;
+    picture.m_path = QStringLiteral(":/pictures/") + file;
+    const QResource resource(picture.m_path);
+    if (!resource.isValid())
+        throw PictureError("picture missing from the executable");
+    const bool packed = resource.compressionAlgorithm() != QResource::NoCompression;
+    const QByteArray d = picture.bytes();
+    if (d.startsWith(QByteArray("\xff\xd8", 2))) {
+        // Decoded once through to check it, a row at a time.
+        picture.m_kind = Picture::Jpeg;
+        picture.m_size = decodeJpegRows(d, nullptr, {}, {});
+        return picture;
+    }
+    if (packed || !d.startsWith("BM"))
+        return std::nullopt;
+    need(d, 14, "bitmap file header");
+    const DibLayout dib = readDib(d, 14, false, u32(d, 10));
+    if (dib.bits != 24)
+        return std::nullopt;
+    picture.m_kind = Picture::Bitmap;
+    picture.m_rows = resource.data() + dib.pos;
+    picture.m_stride = dib.stride;
+    picture.m_size = QSize(dib.width, dib.height);
+    picture.m_topDown = dib.topDown;
+    return picture;
+}
+
+QByteArray StreamedPicture::bytes() const
+{
+    // A packed resource is unpacked for the time of one use: JPEG data packs
+    // no smaller than it is, so it is seldom stored packed.
+    const QResource resource(m_path);
+    return resource.compressionAlgorithm() == QResource::NoCompression
+        ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size())
+        : resource.uncompressedData();
+}
+
+void StreamedPicture::draw(QPainter &painter, QPoint at, const QRect &area) const
+{
+    const int top = std::max(0, area.top() - at.y());
+    const int bottom = std::min(m_size.height() - 1, area.bottom() - at.y());
+    if (top > bottom)
+        return;
+    if (m_kind == Picture::Jpeg) {
+        decodeJpegRows(bytes(), &painter, at, QRect(0, top, m_size.width(), bottom - top + 1));
+        return;
+    }
+    // Rows are drawn in the order they are stored, so that the pages behind
+    // them can be given back as they are passed.
+    const auto stored = [this](int y) { return m_topDown ? y : m_size.height() - 1 - y; };
+    const int first = std::min(stored(top), stored(bottom));
+    const int last = std::max(stored(top), stored(bottom));
+    constexpr qint64 Batch = 64 * 1024;
+    const uchar *passed = m_rows + m_stride * first;
+    for (int row = first; row <= last; ++row) {
+        const uchar *bytes = m_rows + m_stride * row;
+        const QImage line(bytes, m_size.width(), 1, m_stride, QImage::Format_BGR888);
+        painter.drawImage(at + QPoint(0, stored(row)), line);
+        if (bytes + m_stride - passed >= Batch) {
+            giveBack(passed, bytes + m_stride);
+            passed = bytes + m_stride;
+        }
+    }
+    giveBack(passed, m_rows + m_stride * (last + 1));
+}
+
+QSize StreamedPicture::decodeJpegRows(const QByteArray &d, QPainter *painter, QPoint at, const QRect &rows)
+{
+    // One row is decoded at a time into the same line, and drawn from there
+    // when it falls in `rows`.
+    struct Target
+    {
+        QImage line;
+        QSize size;
+        QPainter *painter;
+        QPoint at;
+        QRect rows;
+    } target{QImage(), QSize(), painter, at, rows};
+    const RowsFor rowsFor = [](void *t, unsigned width, unsigned height, size_t *stride) -> unsigned char * {
+        auto *target = static_cast<Target *>(t);
+        target->size = QSize(int(width), int(height));
+        target->line = QImage(int(width), 1, QImage::Format_RGB888);
+        *stride = 0;
+        return target->line.isNull() ? nullptr : target->line.bits();
+    };
+    const RowDone rowDone = [](void *t, unsigned y) {
+        auto *target = static_cast<Target *>(t);
+        if (target->painter && int(y) >= target->rows.top() && int(y) <= target->rows.bottom())
+            target->painter->drawImage(target->at + QPoint(0, int(y)), target->line);
+    };
+    char message[JMSG_LENGTH_MAX] = {};
+    if (!decodeJpegRaw(reinterpret_cast<const unsigned char *>(d.constData()), (unsigned long)d.size(), rowsFor,
+                       rowDone, &target, message))
+        throw PictureError(std::string("JPEG: ") + message);
+    return target.size;
 }
 
 } // namespace shell

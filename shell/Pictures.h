@@ -3,9 +3,15 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
+
+class QPainter;
 
 namespace shell {
 
@@ -42,5 +48,36 @@ Picture resourcePicture(const QString &file);
 
 // Lets go of the decoded pictures that nothing holds any more.
 void forgetUnusedPictures();
+
+// A picture drawn from the executable a row at a time and never held
+// decoded in memory: a JPEG picture, decoded again at each drawing, or a
+// bitmap of 24 bits a pixel that the executable stores as it is, not packed,
+// read from where it lies. The picture window's bitmap decoded would take
+// 0.7 MiB beside the window's own image of the same size.
+class StreamedPicture
+{
+public:
+    // The picture built in under this file name, if it can be drawn so.
+    // It is checked as decoding checks it (throws PictureError).
+    static std::optional<StreamedPicture> find(const QString &file);
+
+    QSize size() const { return m_size; }
+    // Draws the rows that fall in `area` with the picture's top-left corner
+    // at `at`, both in the painter's coordinates.
+    void draw(QPainter &painter, QPoint at, const QRect &area) const;
+
+private:
+    QByteArray bytes() const;
+    // Decodes every row, drawing those in `rows` (picture coordinates) when
+    // there is a painter; returns the picture's size.
+    static QSize decodeJpegRows(const QByteArray &data, QPainter *painter, QPoint at, const QRect &rows);
+
+    QString m_path;
+    Picture::Kind m_kind = Picture::Bitmap;
+    QSize m_size;
+    const uchar *m_rows = nullptr;  // a bitmap's row stored first
+    qint64 m_stride = 0;
+    bool m_topDown = false;
+};
 
 } // namespace shell

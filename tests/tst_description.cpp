@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QtTest>
 
 #include <memory>
@@ -303,6 +304,63 @@ private slots:
             for (qsizetype i = 0; i < copied.images.size(); ++i)
                 QVERIFY2(inPlace.images[i] == copied.images[i], qPrintable(QStringLiteral("image %1, round %2").arg(i).arg(round)));
             forgetUnusedPictures();
+        }
+    }
+
+    // The component draws each picture of the program as its decoded image
+    // is drawn, whether it holds it decoded or draws it a row at a time from
+    // the executable: at the screen's scale and at twice that, around it and
+    // cut by the component's edges, whole and by the part a window exposes.
+    // The JPEG pictures and the picture window's bitmap, stored unpacked for
+    // it, are drawn by rows and never held.
+    void imageDrawsThePictureAsDecoded_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("byRows");
+        for (const QString &file : QDir(QStringLiteral(":/pictures")).entryList())
+            QTest::newRow(qPrintable(file)) << file
+                                            << (file.endsWith(QLatin1String(".jpg")) || file == QLatin1String("old-lady.bmp"));
+    }
+
+    void imageDrawsThePictureAsDecoded()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, byRows);
+        QFile resource(QStringLiteral(":/pictures/") + file);
+        QVERIFY(resource.open(QIODevice::ReadOnly));
+        QImage decoded;
+        try {
+            decoded = decodePicture(resource.readAll()).image();
+        } catch (const PictureError &) {
+            TImage image(nullptr);
+            QVERIFY_THROWS_EXCEPTION(PictureError, image.setPicture(file));
+            return;
+        }
+        QCOMPARE(StreamedPicture::find(file).has_value(), byRows);
+        TImage image(nullptr);
+        image.setPicture(file);
+        image.setCenter(true);
+        QCOMPARE(image.pictureSize(), decoded.size());
+        for (const QSize &margin : {QSize(6, 4), QSize(-4, -4)}) {
+            image.resize(decoded.size() + margin);
+            const QPoint at = image.pictureOffset();
+            const QRect band(0, image.height() / 3, image.width(), image.height() / 4);
+            for (const qreal scale : {1.0, 2.0}) {
+                for (const QRegion &area : {QRegion(image.rect()), QRegion(band)}) {
+                    QImage drawn(image.size() * scale, QImage::Format_ARGB32_Premultiplied);
+                    drawn.setDevicePixelRatio(scale);
+                    drawn.fill(Qt::transparent);
+                    QImage expected = drawn;
+                    image.render(&drawn, area.boundingRect().topLeft(), area, QWidget::DrawChildren);
+                    QPainter painter(&expected);
+                    painter.setClipRegion(area);
+                    painter.drawImage(at, decoded);
+                    painter.end();
+                    QVERIFY2(drawn == expected, qPrintable(QStringLiteral("%1x%2 component, scale %3, %4")
+                                                               .arg(image.width()).arg(image.height()).arg(scale)
+                                                               .arg(area == QRegion(band) ? "a band" : "whole")));
+                }
+            }
         }
     }
 
