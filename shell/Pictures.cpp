@@ -13,6 +13,7 @@
 #include <jpeglib.h>
 
 #ifdef Q_OS_LINUX
+#include <dlfcn.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -382,10 +383,15 @@ namespace {
 
 // Gives back the whole pages between `from` and `to` of the executable's
 // own data once they have been read: the process no longer holds them, and
-// read again they come back from the file. Elsewhere they stay.
+// read again they come back from the file. Data that is not part of a
+// loaded file (a resource registered from memory) would come back as
+// zeros, so it stays, as everything does on other systems.
 void giveBack([[maybe_unused]] const uchar *from, [[maybe_unused]] const uchar *to)
 {
 #ifdef Q_OS_LINUX
+    Dl_info loaded;
+    if (!dladdr(from, &loaded) || !loaded.dli_fbase)
+        return;
     static const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
     const uintptr_t first = (uintptr_t(from) + page - 1) & ~(page - 1);
     const uintptr_t end = uintptr_t(to) & ~(page - 1);
