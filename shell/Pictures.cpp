@@ -349,22 +349,43 @@ QHash<QString, Picture> &decoded()
     return pictures;
 }
 
+QString picturePath(const QString &file)
+{
+    return QStringLiteral(":/pictures/") + file;
+}
+
+void requireBuiltIn(const QResource &picture)
+{
+    if (!picture.isValid())
+        throw PictureError("picture missing from the executable");
+}
+
+bool storedAsItIs(const QResource &resource)
+{
+    return resource.compressionAlgorithm() == QResource::NoCompression;
+}
+
+// A picture's bytes: where they lie when stored as they are, or else
+// unpacked into memory.
+QByteArray bytesOf(const QResource &resource)
+{
+    return storedAsItIs(resource)
+        ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size())
+        : resource.uncompressedData();
+}
+
 } // namespace
 
 Picture resourcePicture(const QString &file)
 {
     if (const auto it = decoded().constFind(file); it != decoded().constEnd())
         return *it;
-    const QResource resource(QStringLiteral(":/pictures/") + file);
-    if (!resource.isValid())
-        throw PictureError("picture missing from the executable");
     // A picture stored as it is gets decoded where it lies, without a copy;
     // one unpacked into memory may become its own image.
-    const bool stored = resource.compressionAlgorithm() == QResource::NoCompression;
-    QByteArray data = stored
-        ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size())
-        : resource.uncompressedData();
-    const Picture picture = decodePicture(data, stored ? nullptr : &data);
+    const QResource resource(picturePath(file));
+    requireBuiltIn(resource);
+    QByteArray data = bytesOf(resource);
+    const Picture picture = decodePicture(data, storedAsItIs(resource) ? nullptr : &data);
     decoded().insert(file, picture);
     return picture;
 }
@@ -405,19 +426,17 @@ void giveBack([[maybe_unused]] const uchar *from, [[maybe_unused]] const uchar *
 std::optional<StreamedPicture> StreamedPicture::find(const QString &file)
 {
     StreamedPicture picture;
-    picture.m_path = QStringLiteral(":/pictures/") + file;
+    picture.m_path = picturePath(file);
     const QResource resource(picture.m_path);
-    if (!resource.isValid())
-        throw PictureError("picture missing from the executable");
-    const bool packed = resource.compressionAlgorithm() != QResource::NoCompression;
-    const QByteArray d = picture.bytes();
+    requireBuiltIn(resource);
+    const QByteArray d = bytesOf(resource);
     if (d.startsWith(QByteArray("\xff\xd8", 2))) {
         // Decoded once through to check it, a row at a time.
         picture.m_kind = Picture::Jpeg;
         picture.m_size = decodeJpegRows(d, nullptr, {}, {});
         return picture;
     }
-    if (packed || !d.startsWith("BM"))
+    if (!storedAsItIs(resource) || !d.startsWith("BM"))
         return std::nullopt;
     need(d, 14, "bitmap file header");
     const DibLayout dib = readDib(d, 14, false, u32(d, 10));
@@ -435,10 +454,7 @@ QByteArray StreamedPicture::bytes() const
 {
     // A packed resource is unpacked for the time of one use: JPEG data packs
     // no smaller than it is, so it is seldom stored packed.
-    const QResource resource(m_path);
-    return resource.compressionAlgorithm() == QResource::NoCompression
-        ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size())
-        : resource.uncompressedData();
+    return bytesOf(QResource(m_path));
 }
 
 void StreamedPicture::draw(QPainter &painter, QPoint at, const QRect &area) const
