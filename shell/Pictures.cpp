@@ -145,25 +145,48 @@ QImage decodeDib(const QByteArray &d, qsizetype at, bool withMask, qint64 pixelO
         return image;
     }
     QImage image(width, height, withMask ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    // Each depth has its own loop: this runs for every pixel of every icon
+    // image as the first window is built.
+    QRgb colours[256] = {};
+    std::copy(palette.cbegin(), palette.cend(), colours);
+    const int known = int(palette.size());
+    const auto *data = reinterpret_cast<const uchar *>(d.constData());
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    uchar *bits0 = image.bits();
     for (int y = 0; y < height; ++y) {
         const int row = topDown ? y : height - 1 - y;
-        const auto *src = reinterpret_cast<const uchar *>(d.constData() + pos + stride * row);
-        const auto *mask = reinterpret_cast<const uchar *>(d.constData() + pos + stride * height + maskStride * row);
-        auto *dst = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            QRgb c;
-            if (bits == 24 || bits == 32) {
-                const uchar *p = src + x * (bits / 8);
-                c = qRgb(p[2], p[1], p[0]);
-            } else {
-                const int index = bits == 8 ? src[x] : ((src[x / 2] >> (x % 2 ? 0 : 4)) & 0x0f);
-                if (index >= palette.size())
-                    throw PictureError("palette index out of range");
-                c = palette.at(index);
+        const uchar *src = data + pos + stride * row;
+        auto *dst = reinterpret_cast<QRgb *>(bits0 + bytesPerLine * y);
+        int worst = 0;
+        switch (bits) {
+        case 32:
+        case 24: {
+            const int step = bits / 8;
+            for (int x = 0; x < width; ++x, src += step)
+                dst[x] = qRgb(src[2], src[1], src[0]);
+            break;
+        }
+        case 8:
+            for (int x = 0; x < width; ++x) {
+                worst = std::max(worst, int(src[x]));
+                dst[x] = colours[src[x]];
             }
-            if (withMask && (mask[x / 8] & (0x80 >> (x % 8))))
-                c = 0;
-            dst[x] = c;
+            break;
+        default:
+            for (int x = 0; x < width; ++x) {
+                const int index = (src[x / 2] >> (x % 2 ? 0 : 4)) & 0x0f;
+                worst = std::max(worst, index);
+                dst[x] = colours[index];
+            }
+            break;
+        }
+        if (bits <= 8 && worst >= known)
+            throw PictureError("palette index out of range");
+        if (withMask) {
+            const uchar *mask = data + pos + stride * height + maskStride * row;
+            for (int x = 0; x < width; ++x)
+                if (mask[x / 8] & (0x80 >> (x % 8)))
+                    dst[x] = 0;
         }
     }
     return image;

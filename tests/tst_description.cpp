@@ -9,6 +9,8 @@
 #include "pictures/source/JpegWriter.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImageReader>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -51,6 +53,59 @@ QByteArray encodeBitmap(int width, int height, QRgb colour)
             p[1] = char(qGreen(colour));
             p[2] = char(qRed(colour));
         }
+    return data;
+}
+
+// An icon of one image, `bits` a pixel, its colours and mask a pattern that
+// differs from pixel to pixel; with a palette, `palette` colours in it and
+// the pixels using up to `used` of them. The toolkit's reader ignores the
+// mask of an image with more than 8 bits a pixel, so those have none.
+QByteArray encodeIcon(int width, int height, int bits, int palette = 0, int used = 0)
+{
+    const int stride = ((width * bits + 31) / 32) * 4;
+    const int maskStride = ((width + 31) / 32) * 4;
+    const int imageSize = 40 + palette * 4 + (stride + maskStride) * height;
+    QByteArray data(6 + 16 + imageSize, '\0');
+    auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, data.data() + at); };
+    auto put16 = [&](int at, quint16 v) { qToLittleEndian(v, data.data() + at); };
+    put16(2, 1);
+    put16(4, 1);
+    data[6] = char(width);
+    data[7] = char(height);
+    put16(6 + 4, 1);
+    put16(6 + 6, quint16(bits));
+    put32(6 + 8, quint32(imageSize));
+    put32(6 + 12, 22);
+    const int at = 22;
+    put32(at, 40);
+    put32(at + 4, quint32(width));
+    put32(at + 8, quint32(height * 2));
+    put16(at + 12, 1);
+    put16(at + 14, quint16(bits));
+    put32(at + 32, quint32(palette));
+    auto *bytes = reinterpret_cast<uchar *>(data.data());
+    for (int i = 0; i < palette; ++i) {
+        bytes[at + 40 + i * 4] = uchar(i * 37);
+        bytes[at + 40 + i * 4 + 1] = uchar(255 - i * 11);
+        bytes[at + 40 + i * 4 + 2] = uchar(i * 91);
+    }
+    uchar *pixels = bytes + at + 40 + palette * 4;
+    for (int y = 0; y < height; ++y) {
+        uchar *row = pixels + y * stride;
+        uchar *mask = pixels + stride * height + y * maskStride;
+        for (int x = 0; x < width; ++x) {
+            const int n = x * 7 + y * 13;
+            if (bits == 4)
+                row[x / 2] |= uchar((n % used) << (x % 2 ? 0 : 4));
+            else if (bits == 8)
+                row[x] = uchar(n % used);
+            else
+                for (int b = 0; b < bits / 8; ++b)
+                    row[x * (bits / 8) + b] = b == 3 ? 255 : uchar(n * (b + 3));
+            if (bits <= 8 && (x + 2 * y) % 5 == 0)
+                mask[x / 8] |= uchar(0x80 >> (x % 8));
+        }
+    }
     return data;
 }
 
@@ -382,6 +437,52 @@ private slots:
     {
         QFETCH(QByteArray, data);
         QVERIFY_THROWS_EXCEPTION(PictureError, decodePicture(data));
+    }
+
+    // Every image of every icon comes out as the toolkit's own icon reader
+    // reads it: each depth, rows of odd widths, the transparency mask.
+    void decodesIconsAsTheToolkitDoes_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        for (const QString &file : {QStringLiteral("globe.ico"), QStringLiteral("browser.ico")}) {
+            QFile resource(QStringLiteral(":/pictures/") + file);
+            QVERIFY(resource.open(QIODevice::ReadOnly));
+            QTest::newRow(qPrintable(file)) << resource.readAll();
+        }
+        QTest::newRow("4 bits, odd width") << encodeIcon(13, 5, 4, 16, 16);
+        QTest::newRow("4 bits, short palette") << encodeIcon(9, 4, 4, 6, 6);
+        QTest::newRow("8 bits") << encodeIcon(11, 6, 8, 256, 256);
+        QTest::newRow("8 bits, short palette") << encodeIcon(7, 3, 8, 40, 40);
+        QTest::newRow("24 bits") << encodeIcon(5, 4, 24);
+        QTest::newRow("32 bits") << encodeIcon(6, 3, 32);
+    }
+
+    void decodesIconsAsTheToolkitDoes()
+    {
+        QFETCH(QByteArray, data);
+        const QList<QImage> images = decodeIcon(data);
+        QBuffer buffer(&data);
+        QImageReader reader(&buffer, "ico");
+        QCOMPARE(images.size(), reader.imageCount());
+        for (int i = 0; i < images.size(); ++i) {
+            QVERIFY(reader.jumpToImage(i));
+            const QImage expected = reader.read().convertToFormat(QImage::Format_ARGB32);
+            QVERIFY2(!expected.isNull(), qPrintable(reader.errorString()));
+            QVERIFY2(images[i].convertToFormat(QImage::Format_ARGB32) == expected, qPrintable(QStringLiteral("image %1").arg(i)));
+        }
+    }
+
+    void rejectsColoursOutsideThePalette_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("4 bits") << encodeIcon(8, 4, 4, 6, 7);
+        QTest::newRow("8 bits") << encodeIcon(8, 4, 8, 40, 41);
+    }
+
+    void rejectsColoursOutsideThePalette()
+    {
+        QFETCH(QByteArray, data);
+        QVERIFY_THROWS_EXCEPTION(PictureError, decodeIcon(data));
     }
 
     void decodesTheProgramIcons_data()
