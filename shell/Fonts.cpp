@@ -2,9 +2,11 @@
 
 #include "Description.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QRawFont>
 #include <QResource>
 #include <QStringList>
@@ -49,20 +51,36 @@ Face &bitmapSans = faces[0];
 Face &outlineSans = faces[1];
 Face &wideSans = faces[2];
 
-// Registering a face makes the toolkit drop the fonts in use from its
-// cache, where it could no longer reach them to choose their faces afresh
-// once the desktop's fonts come in. So the faces are registered together,
-// always in the same order, before the first font is used.
+// The faces are registered in this order, each with those before it, when
+// it is first asked for: the dial-up window at its own scale needs the
+// bitmap face alone, and fontconfig's study of a face (which characters and
+// languages it covers) takes longer than building that window. The toolkit
+// knows a face from memory by its place in that order.
 const QString &family(Face &face)
 {
-    if (bitmapSans.family.isEmpty())
-        for (Face &each : faces)
+    for (Face &each : faces) {
+        if (each.family.isEmpty())
             each.family = registerFace(each.resource);
+        if (&each == &face)
+            break;
+    }
     return face.family;
 }
 
 #ifdef ZAKHOD_HAVE_FONTCONFIG
 bool desktopFontsIn = false;
+
+// A copy of `font` that shares nothing with it, the toolkit's choice of face
+// included.
+QFont detached(const QFont &font)
+{
+    QFont copy = font;
+    if (font.pixelSize() > 0)
+        copy.setPixelSize(font.pixelSize());
+    else
+        copy.setPointSizeF(font.pointSizeF());
+    return copy;
+}
 
 // The toolkit reads fontconfig's configuration at its first font and lists
 // every font that configuration names: reading the desktop's configuration
@@ -99,13 +117,31 @@ void bringInDesktopFonts()
     FcConfigDestroy(desktop);
     // Forgetting its faces makes the toolkit build its list of fonts afresh
     // from the new configuration at its next font, and choose afresh for
-    // every font in use. They are given again in the same order: the toolkit
-    // knows a face from memory by that place, and text laid out before keeps
-    // what it has.
+    // every font it still holds in its cache. They are given again in the
+    // same order: the toolkit knows a face from memory by that place, and
+    // text laid out before keeps what it has.
     family(bitmapSans);  // there must be faces to forget
     QFontDatabase::removeAllApplicationFonts();
     for (Face &face : faces)
-        registerFace(face.resource);
+        if (!face.family.isEmpty())
+            registerFace(face.resource);
+    // A face registered after the first windows were built dropped their
+    // fonts from that cache, out of the reach of this choice, and a field
+    // would go on drawing typed text from the built-in faces alone. The
+    // fields, where a user's text is drawn, and the fonts of windows yet to
+    // come are given fonts of their own, which the toolkit chooses afresh.
+    // It takes a font equal to the one a widget has as no change at all, so
+    // a field is given another for a moment first.
+    QApplication::setFont(detached(QApplication::font()));
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (!qobject_cast<QLineEdit *>(widget))
+            continue;
+        const QFont font = widget->font();
+        QFont other = font;
+        other.setLetterSpacing(QFont::AbsoluteSpacing, font.letterSpacing() + 1);
+        widget->setFont(other);
+        widget->setFont(detached(font));
+    }
 }
 #endif
 
