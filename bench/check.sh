@@ -50,6 +50,17 @@ for label in "start-up to first paint, offscreen" "start-up to first paint, Xvfb
     ordered "${BASH_REMATCH[7]}" "${BASH_REMATCH[9]}" "${BASH_REMATCH[11]}" "$label, baseline"
 done
 
+# Under the instructions and each start-up row, the window written by hand.
+same_label="  the same window by hand (bench/same-window.cpp)"
+same_rows=$(grep -cF -- "$same_label" <<<"$output" || true)
+[[ $same_rows == 3 ]] || fail "$same_rows rows of the window written by hand, not 3"
+same_pattern="^ +$range +$range +$num""x +-\$"
+while IFS= read -r line; do
+    [[ ${line#"$same_label"} =~ $same_pattern ]] \
+        || fail "a row of the window written by hand does not read as expected: $line"
+    ordered "${BASH_REMATCH[1]}" "${BASH_REMATCH[3]}" "${BASH_REMATCH[5]}" "the window written by hand"
+done < <(grep -F -- "$same_label" <<<"$output")
+
 # The walk opens every window but the dial-up one.
 windows=$(find "$here/../windows" -name 'Unit*.form' | wc -l)
 for label in "peak memory, dial-up window painted (Xvfb)" "peak memory, after all $((windows - 1)) other windows (Xvfb)"; do

@@ -42,7 +42,8 @@ done
 shipped=$build/zakhod
 probe=$build/bench/zakhod_probe
 base=$build/bench/bench_baseline
-for program in "$shipped" "$probe" "$base"; do
+same=$build/bench/bench_same_window
+for program in "$shipped" "$probe" "$base" "$same"; do
     [[ -x $program ]] || { echo "bench: $program is not built" >&2; exit 1; }
 done
 
@@ -76,26 +77,28 @@ record() {
 }
 
 # Wall time from process start to the end of the first paint, timed by
-# hyperfine. The baseline and the program take turns, in alternating order,
-# so that the machine's changing load hits both alike.
+# hyperfine. The baseline, the program and the window written by hand take
+# turns, each round in another order, so that the machine's changing load
+# hits all alike.
 startup() {
-    local key=$1 i first second
+    local key=$1 i name
     shift
     local timed=("${clean[@]}" "$@" BENCH_PROBE=paint hyperfine -N --style none --export-csv "$out/$key.csv")
-    local -A program=([base]=$base [probe]=$probe)
-    "${timed[@]}" --warmup "$warmup" --runs 1 "'$base'" "'$probe'" >"$out/$key.log" 2>&1 \
+    local -A program=([base]=$base [probe]=$probe [same]=$same)
+    local names=(base probe same) order
+    "${timed[@]}" --warmup "$warmup" --runs 1 "'$base'" "'$probe'" "'$same'" >"$out/$key.log" 2>&1 \
         || { cat "$out/$key.log" >&2; bench_fail "hyperfine failed"; }
     for i in $(seq "$runs"); do
-        first=base second=probe
-        (( i % 2 )) || { first=probe; second=base; }
-        "${timed[@]}" --runs 1 "'${program[$first]}'" "'${program[$second]}'" >>"$out/$key.log" 2>&1 \
-            || { cat "$out/$key.log" >&2; bench_fail "hyperfine failed"; }
+        order=("${names[@]:i%3}" "${names[@]:0:i%3}")
+        "${timed[@]}" --runs 1 "'${program[${order[0]}]}'" "'${program[${order[1]}]}'" "'${program[${order[2]}]}'" \
+            >>"$out/$key.log" 2>&1 || { cat "$out/$key.log" >&2; bench_fail "hyperfine failed"; }
         # The summary holds each command's time in seconds, in the order given.
-        awk -F, -v first="$out/$key.$first" -v second="$out/$key.$second" \
-            'NR == 2 { print $4 * 1000 >> first } NR == 3 { print $4 * 1000 >> second }' "$out/$key.csv"
+        awk -F, -v files="$out/$key.${order[0]} $out/$key.${order[1]} $out/$key.${order[2]}" \
+            'BEGIN { split(files, file, " ") } NR > 1 { print $4 * 1000 >> file[NR - 1] }' "$out/$key.csv"
     done
-    record "$key.base" "$out/$key.base"
-    record "$key.probe" "$out/$key.probe"
+    for name in "${names[@]}"; do
+        record "$key.$name" "$out/$key.$name"
+    done
 }
 
 progress "start-up on the offscreen platform, $runs runs each"
@@ -207,9 +210,11 @@ for _ in $(seq "$runs"); do
     count probe "$probe" &
     count base "$base"
     wait $! || bench_fail "callgrind of $probe failed"
+    count same "$same"
 done
 record instructions.probe "$out/instructions.probe"
 record instructions.base "$out/instructions.base"
+record instructions.same "$out/instructions.same"
 
 # Sizes: the stripped executables, and the resource data the build embeds
 # for the pictures and the fonts (as stored, after any compression).
@@ -265,15 +270,24 @@ startup_target=1.10
 ratio_verdict() {
     verdict "$(awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { print a / b <= t }')"
 }
+# A figure of the window written by hand, in the program's column, beside
+# the baseline's: what any program showing that window takes.
+same_row() {
+    local key=$1
+    row "  the same window by hand (bench/same-window.cpp)" "" "$(cell "$key.same")" "$(cell "$key.base")" \
+        "$(ratio "${median[$key.same]}" "${median[$key.base]}")" "-"
+}
 startup_row() {
     local key=$1 label=$2
     row "$label" ms "$(cell "$key.probe")" "$(cell "$key.base")" "$(ratio "${median[$key.probe]}" "${median[$key.base]}")" \
         "≤ ${startup_target}x: $(ratio_verdict "${median[$key.probe]}" "${median[$key.base]}" "$startup_target")"
+    same_row "$key"
 }
 instructions_row() {
     row "instructions to first paint (callgrind)" M "$(cell instructions.probe)" "$(cell instructions.base)" \
         "$(ratio "${median[instructions.probe]}" "${median[instructions.base]}")" \
         "≤ ${instructions_target}x: $(ratio_verdict "${median[instructions.probe]}" "${median[instructions.base]}" "$instructions_target")"
+    same_row instructions
 }
 memory_row() {
     local key=$1 label=$2 extra
