@@ -330,7 +330,7 @@ void TImage::letGo()
 {
     m_picture = {};
     m_image = {};
-    forgetUnusedPictures();
+    forgetUnusedPicturesSoon();
 }
 
 QPoint TImage::pictureOffset() const

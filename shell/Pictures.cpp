@@ -1,8 +1,10 @@
 #include "Pictures.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QPainter>
 #include <QResource>
+#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
@@ -421,6 +423,22 @@ void forgetUnusedPictures()
                                       [](const QImage &image) { return !image.isDetached(); });
         it = used ? std::next(it) : decoded().erase(it);
     }
+}
+
+void forgetUnusedPicturesSoon()
+{
+    static bool queued = false;
+    if (!QCoreApplication::instance()) {
+        forgetUnusedPictures();
+        return;
+    }
+    if (queued)
+        return;
+    queued = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        queued = false;
+        forgetUnusedPictures();
+    });
 }
 
 namespace {

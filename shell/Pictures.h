@@ -49,6 +49,11 @@ Picture resourcePicture(const QString &file);
 // Lets go of the decoded pictures that nothing holds any more.
 void forgetUnusedPictures();
 
+// The same, once the event loop comes round: a window built and shown
+// straight away, as the first one is, takes its pictures up again before
+// then, and they are not decoded twice.
+void forgetUnusedPicturesSoon();
+
 // A picture drawn from the executable a row at a time and never held
 // decoded in memory: a JPEG picture, decoded again at each drawing, or a
 // bitmap of 24 bits a pixel that the executable stores as it is, not packed,

@@ -419,6 +419,28 @@ private slots:
         }
     }
 
+    // A picture is decoded when its component is given it, and held only
+    // while the component is on screen: one let go is forgotten once the
+    // event loop comes round, and taken up again before then it is the same
+    // decoded picture, not a second decoding.
+    void picturesAreHeldOnlyOnScreen()
+    {
+        const QString file = QStringLiteral("browser.ico");
+        forgetUnusedPictures();
+        TImage image(nullptr);
+        image.show();
+        image.setPicture(file);
+        const qint64 decoded = image.picture().images.first().cacheKey();
+        image.hide();
+        image.show();
+        QCOMPARE(image.picture().images.first().cacheKey(), decoded);
+        image.hide();
+        QCoreApplication::processEvents();
+        QVERIFY2(resourcePicture(file).images.first().cacheKey() != decoded,
+                 "a picture nothing showed any more was still held decoded");
+        forgetUnusedPictures();
+    }
+
     void rejectsBrokenPictures_data()
     {
         QTest::addColumn<QByteArray>("data");
