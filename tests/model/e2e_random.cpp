@@ -91,6 +91,18 @@ bool holdsFor(const std::function<bool()> &condition, int ms)
     std::exit(1);
 }
 
+// A window listed a moment ago may be gone by the time it is asked about:
+// the window manager's lists lag behind the program's own destroying. Such a
+// call then simply reports failure; any other error is a fault of this driver.
+int windowGone(Display *d, XErrorEvent *e)
+{
+    if (e->error_code == BadWindow || e->error_code == BadDrawable || e->error_code == BadMatch)
+        return 0;
+    char text[256];
+    XGetErrorText(d, e->error_code, text, sizeof text);
+    die("X error " + std::string(text) + " in request " + std::to_string(e->request_code));
+}
+
 void xdotool(const std::string &arguments)
 {
     const std::string command = "xdotool " + arguments + " >/dev/null 2>&1";
@@ -218,8 +230,9 @@ int popupsShown()
 
 Rect clientRect(Window w)
 {
-    XWindowAttributes a;
-    XGetWindowAttributes(display, w, &a);
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, w, &a))
+        return {};
     int x = 0, y = 0;
     Window child;
     XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &x, &y, &child);
@@ -435,6 +448,7 @@ int main(int argc, char **argv)
     display = XOpenDisplay(nullptr);
     if (!display)
         die("no display");
+    XSetErrorHandler(windowGone);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     auto pick = [&](size_t n) { return int(rng() % n); };
 
