@@ -25,9 +25,11 @@ nicely() { nice -n 19 "$@"; }
 
 # Host Qt provides the code generators (moc, rcc) the build runs; the fonts
 # and the translation are built into the program as on the desktop. The
-# page's test walks it in Debian's Chromium, driven from node.
+# page's tests walk it in Debian's Chromium and in its Firefox ESR (in a
+# window on an Xvfb display), driven from node.
 packages=(emscripten cmake ninja-build dpkg-dev xz-utils perl python3 qt6-base-dev
-          fonts-wine fonts-liberation2 fonts-dejavu-core fonttools qt6-translations-l10n chromium)
+          fonts-wine fonts-liberation2 fonts-dejavu-core fonttools qt6-translations-l10n chromium
+          firefox-esr xvfb)
 command -v npm > /dev/null || packages+=(npm)
 install_missing "${packages[@]}"
 

@@ -83,6 +83,12 @@
         showProgress(0, 0);
         if (typeof WebAssembly !== 'object')
             return fail('этот браузер не выполняет WebAssembly');
+        // The toolkit draws every window through WebGL 1 (which its default
+        // surface format asks for): without it the page would stay blank.
+        const gl = document.createElement('canvas').getContext('webgl');
+        if (!gl)
+            return fail('этот браузер не даёт WebGL, а без него программе нечем рисовать окна');
+        gl.getExtension('WEBGL_lose_context')?.loseContext();
         const [bytes] = await Promise.all([download('zakhod.wasm'), loadScript('zakhod.js')]);
         const module = await WebAssembly.compile(bytes);
         // The module object is the program's runtime; createQtAppInstance

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Walks the program's page in headless Chromium (walk.cjs), with the test's
-# node modules (puppeteer-core, which downloads no browser of its own: the
-# walk uses Debian's chromium) installed into WORK_FOLDER from the lock file.
-# Screenshots go to WORK_FOLDER/screenshots.
-# Usage: run.sh PAGE_FOLDER WORK_FOLDER
+# Walks the program's page (walk.cjs) in headless Chromium, or in Firefox ESR
+# in a window on an Xvfb display of its own, with the test's node modules
+# (puppeteer-core, which downloads no browser of its own: the walk uses
+# Debian's chromium and firefox-esr) installed into WORK_FOLDER from the lock
+# file. Screenshots go to WORK_FOLDER/screenshots.
+# Usage: run.sh PAGE_FOLDER WORK_FOLDER [chromium|firefox]   (chromium unless named)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-page=${1:?usage: run.sh PAGE_FOLDER WORK_FOLDER}
-work=${2:?usage: run.sh PAGE_FOLDER WORK_FOLDER}
+usage='usage: run.sh PAGE_FOLDER WORK_FOLDER [chromium|firefox]'
+page=${1:?$usage}
+work=${2:?$usage}
+engine=${3:-chromium}
 modules=$work/modules
 mkdir -p "$modules"
 if ! cmp -s "$here/package-lock.json" "$modules/package-lock.json" || [[ ! -d $modules/node_modules ]]; then
@@ -15,4 +18,4 @@ if ! cmp -s "$here/package-lock.json" "$modules/package-lock.json" || [[ ! -d $m
     (cd "$modules" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 fi
 rm -rf "$work/screenshots"
-NODE_PATH=$modules/node_modules exec node "$here/walk.cjs" "$page" "$work/screenshots"
+NODE_PATH=$modules/node_modules exec node "$here/walk.cjs" "$page" "$work/screenshots" "$engine"

@@ -1,24 +1,23 @@
-// Walks the program's web page in headless Chromium as a user would: the
-// page is served from its folder by Python's web server on 127.0.0.1 and
-// driven through the DevTools protocol. What the program shows is read from
-// the page's window list (zakhodWindows) and checked on screenshots.
-// Usage: node walk.cjs PAGE_FOLDER SCREENSHOT_FOLDER
+// Walks the program's web page as a user would, in headless Chromium
+// (driven through the DevTools protocol) or in Firefox in a window of its own
+// (through WebDriver BiDi), with the page served from its folder on
+// 127.0.0.1 (browser.cjs). What the program shows is read from the page's
+// window list (zakhodWindows) and checked on screenshots. Last, the page in
+// a browser of the same engine without WebGL says why the program cannot run.
+// Usage: node walk.cjs PAGE_FOLDER SCREENSHOT_FOLDER [chromium|firefox]
 'use strict';
 
-const { spawn } = require('node:child_process');
 const fs = require('node:fs');
-const path = require('node:path');
-const puppeteer = require('puppeteer-core');
+const web = require('./browser.cjs');
 
-const [pageFolder, shots] = process.argv.slice(2);
-if (!pageFolder || !shots) {
-    console.error('usage: node walk.cjs PAGE_FOLDER SCREENSHOT_FOLDER');
+const [pageFolder, shots, engine = 'chromium'] = process.argv.slice(2);
+if (!pageFolder || !shots || !web.ENGINES.includes(engine)) {
+    console.error(`usage: node walk.cjs PAGE_FOLDER SCREENSHOT_FOLDER [${web.ENGINES.join('|')}]`);
     process.exit(2);
 }
 fs.mkdirSync(shots, { recursive: true });
 
 const VIEWPORT = { width: 1024, height: 768 };
-const PATIENCE_MS = 10000;
 const BACKGROUND = [51, 51, 51]; // what the page shows where no window is
 
 const DIALUP = 'Заход к провайдеру в сети...';
@@ -45,56 +44,15 @@ const CONTINUE = [140, 108];
 const ERROR_OK = [125, 108];
 const PICTURE_MIDDLE = [200, 300];
 
+let tab;
 let page;
-let client;
-let failures = 0;
-const consoleErrors = [];
 
-function serve(folder) {
-    return new Promise((resolve, reject) => {
-        const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'],
-                             { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'] });
-        server.on('error', reject);
-        server.stdout.on('data', (data) => {
-            const port = /port (\d+)/.exec(String(data));
-            if (port)
-                resolve({ server, url: `http://127.0.0.1:${port[1]}/` });
-        });
-        server.on('exit', (code) => reject(new Error(`the web server ended with ${code}`)));
-    });
-}
-
-const windows = () => page.evaluate(() => (window.zakhodWindows ? window.zakhodWindows() : []));
+const windows = () => tab.windows();
 const onScreen = async () => (await windows()).filter((w) => w.kind === 'window');
 const titles = async () => (await onScreen()).map((w) => w.title);
 const top = async () => (await onScreen())[0];
-
-// Polls until `holds` returns a true value, which it returns; fails after
-// PATIENCE_MS naming what it waited for and what it saw last.
-async function waitFor(what, holds) {
-    const deadline = Date.now() + PATIENCE_MS;
-    let seen;
-    for (;;) {
-        const result = await holds();
-        if (result)
-            return result;
-        if (Date.now() > deadline) {
-            seen = JSON.stringify(await titles().catch(() => 'nothing'));
-            throw new Error(`waited ${PATIENCE_MS / 1000} s for ${what}; windows seen, topmost first: ${seen}`);
-        }
-        await new Promise((r) => setTimeout(r, 50));
-    }
-}
-
-// Checks that `holds` stays true for `ms` while polled.
-async function holdsFor(ms, what, holds) {
-    const deadline = Date.now() + ms;
-    while (Date.now() < deadline) {
-        if (!(await holds()))
-            throw new Error(`${what}: no longer so; on screen, topmost first: ${JSON.stringify(await windows())}`);
-        await new Promise((r) => setTimeout(r, 50));
-    }
-}
+const waitFor = (what, holds) => tab.waitFor(what, holds);
+const holdsFor = (ms, what, holds) => tab.holdsFor(ms, what, holds);
 
 // Waits for `title` to be the top window and the active one.
 async function waitTop(title, count) {
@@ -117,12 +75,9 @@ async function click(window, spot, button = 'left') {
     await page.mouse.click(x, y, { button });
 }
 
-// A key as a keyboard with the given layout sends it: key, text and code.
-async function press(key, { text, code, modifiers = 0, keyCode } = {}) {
-    const common = { key, code: code ?? key, modifiers, windowsVirtualKeyCode: keyCode ?? 0 };
-    await client.send('Input.dispatchKeyEvent', { type: text ? 'keyDown' : 'rawKeyDown', text, ...common });
-    await client.send('Input.dispatchKeyEvent', { type: 'keyUp', ...common });
-}
+// A key as a keyboard with the given layout sends it: key, text and code
+// (Firefox is given the key alone: see press in browser.cjs).
+const press = (key, options) => tab.press(key, options);
 const KEYS = {
     Tab: { code: 'Tab', keyCode: 9 },
     Enter: { code: 'Enter', keyCode: 13, text: '\r' },
@@ -132,8 +87,7 @@ const KEYS = {
     F12: { code: 'F12', keyCode: 123 },
 };
 const pressNamed = (name, modifiers = 0) => press(name, { ...KEYS[name], modifiers });
-const SHIFT = 8;
-const CTRL = 2;
+const { SHIFT, CTRL } = web;
 
 // Types text a character at a time as keys of the layout it belongs to;
 // the Russian letters come from a Russian layout's keys.
@@ -150,25 +104,8 @@ async function type(text) {
     }
 }
 
-async function screenshot(name) {
-    await page.screenshot({ path: path.join(shots, `${name}.png`) });
-}
-
-// The colour of the page's pixel at x, y on a fresh screenshot.
-async function pixel(x, y) {
-    const shot = await page.screenshot({ clip: { x, y, width: 1, height: 1 }, encoding: 'base64', type: 'png' });
-    return page.evaluate((png) => new Promise((done) => {
-        const image = new Image();
-        image.onload = () => {
-            const canvas = document.createElement('canvas');
-            canvas.width = canvas.height = 1;
-            const painter = canvas.getContext('2d');
-            painter.drawImage(image, 0, 0);
-            done(Array.from(painter.getImageData(0, 0, 1, 1).data.slice(0, 3)));
-        };
-        image.src = `data:image/png;base64,${png}`;
-    }), shot);
-}
+const screenshot = (name) => tab.screenshot(name);
+const pixel = (x, y) => tab.pixel(x, y);
 const isBackground = (rgb) => rgb.every((v, i) => Math.abs(v - BACKGROUND[i]) <= 2);
 
 // Centred on the page by its frame, drawn where the window list says: a
@@ -287,9 +224,10 @@ step('a check box shows its hint when the pointer rests on it', async () => {
 });
 
 step('keys the program has no use for stay the browser\'s', async () => {
+    // Firefox's keyboard presses Ctrl as a key of its own, which is left out.
     await page.evaluate(() => {
         window.keysSeen = [];
-        window.addEventListener('keydown', (e) => window.keysSeen.push([e.key, e.ctrlKey, e.defaultPrevented]));
+        window.addEventListener('keydown', (e) => e.key === 'Control' || window.keysSeen.push([e.key, e.ctrlKey, e.defaultPrevented]));
     });
     await pressNamed('F12');
     await press('l', { code: 'KeyL', modifiers: CTRL, keyCode: 76 });
@@ -382,8 +320,12 @@ step('the context menu\'s three windows and their ways out, by mouse and by the 
     await chooseFromMenu(1); // "б... блин!!!"
     await waitTop(DIALUP, 1);
 
-    // The menu key opens the same menu.
-    await pressNamed('ContextMenu');
+    // The menu key opens the same menu. WebDriver has no menu key: Firefox
+    // is given Shift+F10, the program's other key for its menu.
+    if (engine === 'firefox')
+        await press('F10', { code: 'F10', keyCode: 121, modifiers: SHIFT });
+    else
+        await pressNamed('ContextMenu');
     await chooseFromMenu(2); // "Кто придумал эту хрень?!"
     const author = await waitTop(AUTHOR, 2);
     expectClientSize(author, 344, 254);
@@ -420,15 +362,17 @@ step('Выключить, then ОК of Error!, ends the program: the page says s
     if (status[0] !== '0' || status[1])
         throw new Error(`after the end: exit status ${status[0]}, canvas still there: ${status[1]}`);
     await screenshot('ended');
-    const busy = async () => {
-        const { metrics } = await client.send('Performance.getMetrics');
-        return metrics.find((m) => m.name === 'TaskDuration').value;
-    };
-    const before = await busy();
-    await new Promise((r) => setTimeout(r, 1000));
-    const spent = (await busy()) - before;
-    if (spent > 0.05)
-        throw new Error(`the ended page still works ${Math.round(spent * 1000)} ms a second`);
+    // In the second after: no callback of the page's script at all, and
+    // next to no work (in Chromium counting what the browser does for the
+    // page too: styles, layout, painting, collecting its garbage).
+    const work = await tab.workDuring(1000);
+    console.log(`in the second after the end: ${work.calls} callbacks of the page's script, ${work.scriptMs.toFixed(1)} ms in them`
+                + (work.taskMs === undefined ? '' : `, ${work.taskMs.toFixed(1)} ms of the page's tasks`));
+    const spent = Math.max(work.scriptMs, work.taskMs ?? 0);
+    if (spent > 50)
+        throw new Error(`the ended page still works ${Math.round(spent)} ms a second`);
+    if (work.calls > 0)
+        throw new Error(`the ended page's script still runs: ${work.calls} callbacks in a second`);
 });
 
 step('Запустить снова starts the program afresh, and the dial-up window\'s close box ends it', async () => {
@@ -439,52 +383,76 @@ step('Запустить снова starts the program afresh, and the dial-up w
     await waitFor('the program to end', () => page.evaluate(() => document.body.dataset.state === 'ended'));
 });
 
-async function main() {
-    const { server, url } = await serve(pageFolder);
-    const profile = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'zakhod-chromium-'));
-    const browser = await puppeteer.launch({
-        executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-        headless: true,
-        userDataDir: profile,
-        defaultViewport: VIEWPORT,
-        args: ['--no-sandbox', '--enable-unsafe-swiftshader', '--disable-background-networking',
-               '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'],
-    });
-    try {
-        page = await browser.newPage();
-        client = await page.createCDPSession();
-        await client.send('Performance.enable');
-        page.on('console', (message) => {
-            if (message.type() === 'error')
-                consoleErrors.push(message.text());
-            else
-                console.log(`page ${message.type()}: ${message.text()}`);
-        });
-        page.on('pageerror', (error) => consoleErrors.push(String(error)));
-        await page.goto(url);
-        for (const { name, run } of steps) {
-            try {
-                await run();
-                console.log(`ok: ${name}`);
-            } catch (error) {
-                ++failures;
-                console.log(`FAIL: ${name}\n  ${error.message}`);
-                await screenshot(`failed-${steps.findIndex((s) => s.name === name) + 1}`).catch(() => {});
-                break; // the steps build on one another
+// The page in a browser of the same engine without WebGL, through which
+// the toolkit draws every window: it says why the program cannot run, in
+// words drawn on the page, before it downloads the program.
+const withoutWebGL = (url) => ({
+    name: 'without WebGL the page says in words that the program cannot run, and downloads nothing',
+    run: async () => {
+        const bare = await web.open(engine, url, { viewport: VIEWPORT, webgl: false, shots });
+        try {
+            await bare.waitFor('the page to give up', () => bare.ask(() => document.body.dataset.state === 'failed'));
+            const seen = await bare.ask(() => {
+                const notice = document.getElementById('failed');
+                const reason = document.getElementById('failure');
+                const box = (element) => {
+                    const { x, y, width, height } = element.getBoundingClientRect();
+                    return { x: Math.floor(x), y: Math.floor(y), width: Math.ceil(width), height: Math.ceil(height) };
+                };
+                return {
+                    text: notice.hidden ? '' : notice.innerText,
+                    line: box(notice.firstElementChild),
+                    reason: box(reason),
+                    canvas: !!document.querySelector('canvas'),
+                    loaded: performance.getEntriesByType('resource').map((entry) => new URL(entry.name).pathname),
+                    webgl: !!document.createElement('canvas').getContext('webgl'),
+                };
+            });
+            if (seen.webgl)
+                throw new Error('the browser has WebGL after all');
+            if (!/Программа не запустилась/.test(seen.text) || !/WebGL/.test(seen.text))
+                throw new Error(`the page's notice does not say that WebGL is missing: "${seen.text}"`);
+            const program = seen.loaded.filter((name) => /zakhod\.(js|wasm)$/.test(name));
+            if (seen.canvas || program.length)
+                throw new Error(`the page gave up late: canvas still there ${seen.canvas}, downloaded ${program}`);
+            // The words are drawn: the notice's lines are not all the page's colour.
+            for (const box of [seen.line, seen.reason]) {
+                const inked = (await bare.pixels(box)).filter((rgb) => !isBackground(rgb)).length;
+                if (inked < box.height * 4)
+                    throw new Error(`the notice's line at ${JSON.stringify(box)} is blank: ${inked} pixels not the page's colour`);
             }
+            const others = bare.errors.filter((text) => !text.startsWith('zakhod:'));
+            if (others.length)
+                throw new Error(`errors besides the page's own notice:\n  ${others.join('\n  ')}`);
+        } finally {
+            await web.within(web.PATIENCE_MS, bare.screenshot('without-webgl'), 'no screenshot').catch(() => {});
+            await bare.close();
         }
-        if (consoleErrors.length) {
-            ++failures;
-            console.log(`FAIL: the page's console has errors:\n  ${consoleErrors.join('\n  ')}`);
-        } else {
-            console.log('ok: no error in the page\'s console');
+    },
+});
+
+async function main() {
+    const site = await web.serve(pageFolder);
+    let failures = 0;
+    try {
+        tab = await web.open(engine, site.url, { viewport: VIEWPORT, shots });
+        page = tab.page;
+        try {
+            failures += await web.runSteps(steps, { onFailure: (number) => screenshot(`failed-${number}`) });
+            if (tab.errors.length) {
+                ++failures;
+                console.log(`FAIL: the page's console has errors:\n  ${tab.errors.join('\n  ')}`);
+            } else {
+                console.log('ok: no error in the page\'s console');
+            }
+            if (timings.firstWindowMs)
+                console.log(`time from opening the page to the dial-up window drawn: ${Math.round(timings.firstWindowMs)} ms`);
+        } finally {
+            await tab.close();
         }
-        if (timings.firstWindowMs)
-            console.log(`time from opening the page to the dial-up window drawn: ${Math.round(timings.firstWindowMs)} ms`);
+        failures += await web.runSteps([withoutWebGL(site.url)]);
     } finally {
-        await browser.close();
-        server.kill();
-        fs.rmSync(profile, { recursive: true, force: true });
+        site.stop();
     }
     console.log(failures ? `${failures} failed` : 'all passed');
     process.exit(failures ? 1 : 0);
