@@ -59,6 +59,7 @@ void TApplication::Initialize()
     QApplication::setStyle(createProgramStyle());
     installAccessibility();
     qApp->installEventFilter(&m_input);
+    qApp->installEventFilter(&m_longPress);
 
     // The program speaks Russian whatever the desktop's language, so the
     // toolkit's own texts (a field's context menu, say) do too.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HeldInput.h"
+#include "LongPress.h"
 
 #include <QIcon>
 #include <QList>
@@ -84,6 +85,7 @@ private:
     bool m_running = false;
     QIcon m_icon;
     HeldInput m_input;
+    LongPress m_longPress;
 };
 
 extern TApplication *Application;

@@ -1,16 +1,21 @@
 // The dial-up window as a user meets it: its start-up state, the status
-// buttons, the menu, the hints, its layout and what a screen reader reads.
+// buttons, the menu (by a right click, the keys or a finger held still), the
+// hints, its layout and what a screen reader reads.
 
 #include "Fixture.h"
+#include "Probes.h"
 #include "Steps.h"
 
 #include "shell/Application.h"
 #include "shell/Components.h"
+#include "shell/LongPress.h"
 #include "windows/Unit2.h"
 #include "windows/Unit3.h"
+#include "windows/Unit5.h"
 #include "windows/Unit8.h"
 #include "windows/WindowSet.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
@@ -18,10 +23,12 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QScreen>
+#include <QStyleHints>
 #include <QToolTip>
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace shell;
 
@@ -53,12 +60,113 @@ QAccessibleInterface *childNamed(QAccessibleInterface *parent, const QString &na
     return nullptr;
 }
 
+// What presses the screen: a finger on a touch screen, of which the toolkit
+// makes a mouse; a finger in the web page, which the page's platform gives
+// the window as the mouse's left button, synthesized by the system; or a
+// mouse.
+enum class Pointer { Touch, Page, Mouse };
+
+// What a finger does once down: held still, held on the second press of a
+// double tap, held trembling as far as it may without starting a drag, slid
+// just past that, or lifted at once (a tap).
+enum class Motion { Still, AfterATap, Trembling, SlidAway, Lifted };
+
+class Finger
+{
+public:
+    explicit Finger(Pointer pointer) : m_pointer(pointer) {}
+
+    void press(QWindow *window, QPoint at)
+    {
+        m_window = window;
+        m_at = at;
+        switch (m_pointer) {
+        case Pointer::Touch:
+            QTest::touchEvent(window, touchScreen()).press(0, at);
+            break;
+        case Pointer::Page:
+            send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+            break;
+        case Pointer::Mouse:
+            QTest::mousePress(window, Qt::LeftButton, {}, at);
+            break;
+        }
+    }
+
+    // Still down, to a point of the screen.
+    void slideTo(QPoint global)
+    {
+        m_at = m_window->mapFromGlobal(global);
+        switch (m_pointer) {
+        case Pointer::Touch:
+            QTest::touchEvent(m_window, touchScreen()).move(0, m_at);
+            break;
+        case Pointer::Page:
+            send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
+            break;
+        case Pointer::Mouse:
+            QTest::mouseMove(m_window, m_at);
+            break;
+        }
+    }
+
+    void lift()
+    {
+        switch (m_pointer) {
+        case Pointer::Touch:
+            QTest::touchEvent(m_window, touchScreen()).release(0, m_at);
+            break;
+        case Pointer::Page:
+            send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+            break;
+        case Pointer::Mouse:
+            QTest::mouseRelease(m_window, Qt::LeftButton, {}, m_at);
+            break;
+        }
+    }
+
+    void tap(QWindow *window, QPoint at)
+    {
+        press(window, at);
+        lift();
+    }
+
+private:
+    static QPointingDevice *touchScreen()
+    {
+        static QPointingDevice *device = QTest::createTouchDevice();
+        return device;
+    }
+
+    void send(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, m_at, m_at, m_window->mapToGlobal(QPointF(m_at)), button, buttons, Qt::NoModifier,
+                          Qt::MouseEventSynthesizedBySystem);
+        QCoreApplication::sendEvent(m_window, &event);
+    }
+
+    Pointer m_pointer;
+    QWindow *m_window = nullptr;
+    QPoint m_at;  // in m_window
+};
+
+QAction *entryNamed(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions())
+        if (action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')) == text)
+            return action;
+    return nullptr;
+}
+
 const QString Title = QStringLiteral("Заход к провайдеру в сети");
 const QString Adsl1 = QStringLiteral("Ошибка! Проверте действительно ли ваш модем имеет");
 const QString Adsl2 = QStringLiteral("интерфейс типа 'TCP/IP - ADSL'");
 const QString Line = QStringLiteral("Не удалось начать вызов из-за неполадок на линии...");
 
 } // namespace
+
+Q_DECLARE_METATYPE(Pointer)
+Q_DECLARE_METATYPE(Motion)
 
 class DialupTest : public QObject
 {
@@ -73,6 +181,19 @@ private slots:
         createWindows(*m_app);
         Form2->showPlaced();
         QVERIFY(QTest::qWaitForWindowExposed(Form2));
+    }
+
+    void cleanup()
+    {
+        // A menu left open would take the next test's input: it is closed,
+        // and the test that left it fails.
+        QByteArray popup;
+        if (QWidget *open = QApplication::activePopupWidget()) {
+            popup = open->metaObject()->className();
+            open->close();
+        }
+        QVERIFY2(popup.isEmpty(), popup.constData());
+        checkOnlyTheDialupWindowLeft();
     }
 
     void cleanupTestCase()
@@ -553,6 +674,224 @@ private slots:
         }
         reference.hide();
         QVERIFY(entries[0] == entries[1]);
+    }
+
+    void longPressAsksForTheMenu_data()
+    {
+        QTest::addColumn<QString>("component");  // empty: the window's background
+        QTest::addColumn<Pointer>("pointer");
+        QTest::addColumn<Motion>("motion");
+        QTest::addColumn<bool>("fieldMenu");  // the field's own edit menu, else the window's
+        QTest::newRow("background, touch") << "" << Pointer::Touch << Motion::Still << false;
+        QTest::newRow("background, web page") << "" << Pointer::Page << Motion::Still << false;
+        QTest::newRow("background, trembling") << "" << Pointer::Touch << Motion::Trembling << false;
+        QTest::newRow("label, touch") << "Label5" << Pointer::Touch << Motion::Still << false;
+        QTest::newRow("check box, touch") << "CheckBox1" << Pointer::Touch << Motion::Still << false;
+        QTest::newRow("check box, double tap") << "CheckBox1" << Pointer::Touch << Motion::AfterATap << false;
+        QTest::newRow("login field, touch") << "Edit1" << Pointer::Touch << Motion::Still << true;
+        QTest::newRow("login field, web page") << "Edit1" << Pointer::Page << Motion::Still << true;
+    }
+
+    void longPressAsksForTheMenu()
+    {
+        // A finger held still opens the menu a right click opens there, and
+        // a tap then chooses an entry of it.
+        QFETCH(QString, component);
+        QFETCH(Pointer, pointer);
+        QFETCH(Motion, motion);
+        QFETCH(bool, fieldMenu);
+        QWidget *target = component.isEmpty() ? static_cast<QWidget *>(Form2) : Form2->findChild<QWidget *>(component);
+        QVERIFY(target);
+        auto *field = part<TEdit>("Edit1");
+        field->setText(QStringLiteral("ламер"));
+        field->deselect();
+        auto *button = qobject_cast<QAbstractButton *>(target);
+        const QPoint at = component.isEmpty() ? QPoint(310, 140) : target->mapTo(Form2, QPoint(5, 5));
+        const bool before = button && button->isChecked();
+        Finger finger(pointer);
+        if (motion == Motion::AfterATap)
+            finger.tap(Form2->windowHandle(), at);
+        const bool checked = button && button->isChecked();
+        finger.press(Form2->windowHandle(), at);
+        if (motion == Motion::Trembling)
+            finger.slideTo(Form2->mapToGlobal(at) + QPoint(QGuiApplication::styleHints()->startDragDistance(), 0));
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        const QPointer<QMenu> menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(menu == part<TPopupMenu>("PopupMenu1"), !fieldMenu);
+        QCOMPARE(menu->pos(), Form2->mapToGlobal(at));
+        // A check box pressed is up again, and was not clicked.
+        if (button) {
+            QVERIFY(!button->isDown());
+            QCOMPARE(button->isChecked(), checked);
+        }
+
+        // The finger slides onto an entry and lifts there: the menu takes
+        // none of it as a choice.
+        QAction *entry = entryNamed(menu, fieldMenu ? QStringLiteral("Выделить всё") : QStringLiteral("Так что это не работает?"));
+        QVERIFY(entry);
+        const QPoint onEntry = menu->actionGeometry(entry).center();
+        finger.slideTo(menu->mapToGlobal(onEntry));
+        finger.lift();
+        QVERIFY(menu && menu->isVisible());
+
+        // A tap on the entry chooses it.
+        bool opened = false;
+        std::optional<Steps> close;
+        if (!fieldMenu)
+            close.emplace(std::initializer_list<Step>{{shown(Form8), [&] {
+                opened = true;
+                Form8->Close();
+            }}});
+        finger.tap(menu->windowHandle(), onEntry);
+        if (fieldMenu)
+            QCOMPARE(field->selectedText(), field->text());
+        else
+            QVERIFY(opened);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        if (button)
+            button->setChecked(before);
+        field->clear();
+    }
+
+    void longPressOnThePictureAsksForItsMenu_data()
+    {
+        QTest::addColumn<Pointer>("pointer");
+        QTest::newRow("touch") << Pointer::Touch;
+        QTest::newRow("web page") << Pointer::Page;
+    }
+
+    void longPressOnThePictureAsksForItsMenu()
+    {
+        // The picture window's only way out is its menu.
+        QFETCH(Pointer, pointer);
+        auto *menu = Form5->findChild<TPopupMenu *>(QStringLiteral("PopupMenu1"));
+        QVERIFY(menu);
+        Finger finger(pointer);
+        bool chosen = false;
+        Steps steps{
+            {active(Form5), [&] { finger.press(Form5->windowHandle(), QPoint(200, 300)); }},
+            {Condition([&] { return QApplication::activePopupWidget() == menu; }, QStringLiteral("the picture's menu")),
+             [&] {
+                 finger.lift();
+                 finger.tap(menu->windowHandle(), menu->actionGeometry(menu->actions().first()).center());
+                 chosen = Form5->closePending();
+             }},
+        };
+        part<TMenuItem>("N2")->trigger();  // "Если ты поверил..."
+        QVERIFY(chosen);
+    }
+
+    void buttonUnderAFinger_data()
+    {
+        QTest::addColumn<Pointer>("pointer");
+        QTest::addColumn<bool>("held");  // past the long press's delay
+        QTest::addColumn<bool>("clicks");
+        QTest::newRow("tapped, touch") << Pointer::Touch << false << true;
+        QTest::newRow("tapped, web page") << Pointer::Page << false << true;
+        QTest::newRow("held, touch") << Pointer::Touch << true << false;
+        QTest::newRow("held, web page") << Pointer::Page << true << false;
+        QTest::newRow("held, mouse") << Pointer::Mouse << true << true;
+    }
+
+    void buttonUnderAFinger()
+    {
+        // A tap clicks "Зайти к провайдеру!", which opens "Fatal Error!". A
+        // finger held on it asks for a menu, of which the button has none: it
+        // comes up unclicked. A mouse held on it clicks when let go, as ever.
+        QFETCH(Pointer, pointer);
+        QFETCH(bool, held);
+        QFETCH(bool, clicks);
+        auto *button = part<TButton>("Button3");
+        bool opened = false;
+        std::optional<Steps> close;
+        if (clicks)
+            close.emplace(std::initializer_list<Step>{{shown(Form3), [&] {
+                opened = true;
+                Form3->Close();
+            }}});
+        Finger finger(pointer);
+        finger.press(Form2->windowHandle(), button->geometry().center());
+        if (held) {
+            // Waits past the long press's delay: what comes of it comes then.
+            QVERIFY(holdsFor(2 * LongPress::DelayMs,
+                             [] { return !QApplication::activePopupWidget() && !Form3->isVisible(); }));
+            QCOMPARE(button->isDown(), clicks);
+        }
+        finger.lift();
+        QCOMPARE(opened, clicks);
+        QVERIFY(!button->isDown());
+    }
+
+    void listHeldKeepsItsDropDown_data()
+    {
+        QTest::addColumn<Pointer>("pointer");
+        QTest::newRow("touch") << Pointer::Touch;
+        QTest::newRow("web page") << Pointer::Page;
+    }
+
+    void listHeldKeepsItsDropDown()
+    {
+        // The network list opens its drop-down on the press, and the
+        // drop-down has the finger from then on: held still, then slid onto
+        // an entry, the finger chooses the entry it lifts on.
+        QFETCH(Pointer, pointer);
+        auto *list = part<TFilterComboBox>("FilterComboBox1");
+        Finger finger(pointer);
+        finger.press(Form2->windowHandle(), list->mapTo(Form2, QPoint(20, list->height() / 2)));
+        QWidget *dropDown = list->view()->window();
+        QTRY_VERIFY(dropDown->isVisible());
+        // Held past the long press's delay, to see that nothing comes of it.
+        QVERIFY(holdsFor(2 * LongPress::DelayMs, [&] { return QApplication::activePopupWidget() == dropDown; }));
+        const QRect www = list->view()->visualRect(list->model()->index(2, 0));
+        finger.slideTo(list->view()->viewport()->mapToGlobal(www.center()));
+        finger.lift();
+        QTRY_VERIFY(!dropDown->isVisible());
+        QCOMPARE(list->currentIndex(), 2);
+        list->setCurrentIndex(0);
+    }
+
+    void heldWithoutAMenu_data()
+    {
+        QTest::addColumn<Pointer>("pointer");
+        QTest::addColumn<Motion>("motion");
+        QTest::addColumn<bool>("beneathModal");
+        QTest::newRow("finger slid away, touch") << Pointer::Touch << Motion::SlidAway << false;
+        QTest::newRow("finger slid away, web page") << Pointer::Page << Motion::SlidAway << false;
+        QTest::newRow("tapped, touch") << Pointer::Touch << Motion::Lifted << false;
+        QTest::newRow("mouse held still") << Pointer::Mouse << Motion::Still << false;
+        QTest::newRow("beneath a modal window, touch") << Pointer::Touch << Motion::Still << true;
+    }
+
+    void heldWithoutAMenu()
+    {
+        QFETCH(Pointer, pointer);
+        QFETCH(Motion, motion);
+        QFETCH(bool, beneathModal);
+        const QPoint at(310, 140);
+        bool noMenu = false;
+        auto hold = [&] {
+            Finger finger(pointer);
+            finger.press(Form2->windowHandle(), at);
+            if (motion == Motion::SlidAway)
+                finger.slideTo(Form2->mapToGlobal(at) + QPoint(QGuiApplication::styleHints()->startDragDistance() + 1, 0));
+            if (motion == Motion::Lifted)
+                finger.lift();
+            // Waits past the long press's delay, to see that no menu comes.
+            noMenu = holdsFor(2 * LongPress::DelayMs, [] { return !QApplication::activePopupWidget(); });
+            if (motion != Motion::Lifted)
+                finger.lift();
+        };
+        if (beneathModal) {
+            Steps steps{{shown(Form8), [&] {
+                hold();
+                Form8->Close();
+            }}};
+            part<TMenuItem>("N5")->trigger();  // "Так что это не работает?"
+        } else {
+            hold();
+        }
+        QVERIFY(noMenu);
     }
 
     void closeBoxEndsTheProgram()
