@@ -55,14 +55,37 @@ patches=(packaging/web/*.patch)
 # modal window of the program runs. Only Core, Gui and Widgets; OpenGL
 # stays, as Widgets draw through WebGL on this platform. The program
 # decodes its pictures itself, so no image format plug-ins; -Os keeps
-# the download small.
+# the download small. What the program does not use is left out of the
+# toolkit: the widgets and dialogs it shows none of, style sheets, the
+# Windows style (it draws on Fusion), settings and XML; whatever of them
+# the toolkit would link in anyway is weight in the download.
 qt_switches=(-xplatform wasm-emscripten -prefix "$prefix" -release -static -optimize-size
     -device-option QT_EMSCRIPTEN_ASYNCIFY=1 -qt-host-path /usr -nomake examples -nomake tests
     -no-feature-sql -no-feature-network -no-feature-concurrent -no-feature-xml
     -no-feature-testlib -no-feature-printsupport -no-dbus -no-feature-pdf
     -no-feature-jpeg -no-feature-gif -no-feature-ico
     -no-feature-movie -no-feature-textodfwriter -no-feature-textmarkdownreader
-    -no-feature-textmarkdownwriter)
+    -no-feature-textmarkdownwriter
+    -no-feature-graphicsview -no-feature-graphicseffect -no-feature-filedialog
+    -no-feature-fscompleter -no-feature-fontdialog -no-feature-colordialog -no-feature-inputdialog
+    -no-feature-progressdialog -no-feature-errormessage -no-feature-wizard
+    -no-feature-dockwidget -no-feature-statusbar
+    -no-feature-mdiarea -no-feature-tabwidget -no-feature-tabbar -no-feature-toolbox -no-feature-splitter
+    -no-feature-treeview -no-feature-treewidget -no-feature-tableview -no-feature-tablewidget
+    -no-feature-columnview -no-feature-listwidget -no-feature-undoview -no-feature-undocommand
+    -no-feature-undostack -no-feature-undogroup -no-feature-datetimeedit -no-feature-calendarwidget
+    -no-feature-fontcombobox -no-feature-keysequenceedit -no-feature-lcdnumber -no-feature-dial
+    -no-feature-commandlinkbutton -no-feature-splashscreen -no-feature-syntaxhighlighter
+    -no-feature-textbrowser -no-feature-datawidgetmapper -no-feature-systemtrayicon
+    -no-feature-whatsthis -no-feature-statustip -no-feature-sizegrip -no-feature-style-windows
+    -no-feature-style-stylesheet -no-feature-gestures -no-feature-sha3-fast -no-feature-settings
+    -no-feature-sessionmanager -no-feature-scroller -no-feature-tabletevent -no-feature-effects
+    -no-feature-xmlstreamreader -no-feature-xmlstreamwriter -no-feature-xmlstream
+    -no-feature-islamiccivilcalendar -no-feature-jalalicalendar -no-feature-hijricalendar
+    -no-feature-completer -no-feature-imageformat_bmp
+    -no-feature-imageformat_ppm -no-feature-imageformat_xbm -no-feature-picture
+    -no-feature-sortfilterproxymodel -no-feature-identityproxymodel -no-feature-concatenatetablesproxymodel
+    -no-feature-transposeproxymodel -no-feature-desktopservices)
 qt_stamp="$qt_pristine $( (cat "${patches[@]}"; echo "${qt_switches[*]}") | sha256sum | cut -c1-16)"
 
 cross=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release)
@@ -103,9 +126,12 @@ if [[ $(cat "$prefix/qtbase.built" 2>/dev/null) != "$qt_stamp" ]]; then
     fi
     echo "Building Qt for WebAssembly from $qt_source (the first time takes about 45 minutes on two cores)"
     # Configured once for these switches: later changes to the toolkit's
-    # own build files are picked up by the build itself.
-    mkdir -p "$cache/build/qtbase"
+    # own build files are picked up by the build itself. New switches take a
+    # fresh build folder, as configuring again in the old one keeps the
+    # features it had.
     if [[ $(cat "$cache/build/qtbase/zakhod-switches" 2>/dev/null) != "${qt_switches[*]}" ]]; then
+        rm -rf "$cache/build/qtbase"
+        mkdir -p "$cache/build/qtbase"
         (cd "$cache/build/qtbase" && "$qt_source/configure" "${qt_switches[@]}" \
             -- -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
                -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake" \
