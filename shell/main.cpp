@@ -6,6 +6,7 @@
 #include "ErrorReport.h"
 #include "Fonts.h"
 #include "LostKeyReleases.h"
+#include "PageDesktop.h"
 #include "PageWindows.h"
 
 #include "windows/WindowSet.h"
@@ -35,6 +36,7 @@ static int run(int argc, char *argv[])
     shell::endOnSignals();
     shell::mendLostKeyReleases();
     shell::offerWindowListToPage();
+    shell::followPageResizes();
     try {
         application.Initialize();
         application.Title = shell::fromCp1251(ApplicationTitle);

@@ -1,5 +1,6 @@
 // The window model on small windows: modal loops, close, the end request,
-// the refusal and its report, focus and keys, placement, input to disabled
+// the refusal and its report, focus and keys, placement (and the windows
+// following a page's desktop as it changes size), input to disabled
 // windows, stacking and tooltips.
 
 #include "Fixture.h"
@@ -9,6 +10,7 @@
 #include "shell/Application.h"
 #include "shell/Components.h"
 #include "shell/ErrorReport.h"
+#include "shell/PageDesktop.h"
 #include "shell/Placement.h"
 
 #include <QAbstractButton>
@@ -487,6 +489,39 @@ private slots:
         const QRect screen(0, 0, 1024, 768);
         QCOMPARE(placedByCentreGravity(gravityCentredClientPosition(screen, client), frame),
                  centredClientPosition(screen, client, frame) + offCentre);
+    }
+
+    // A page's desktop that changes size (a phone turned) takes the windows
+    // on it along with its middle: a window centred on it stays centred, a
+    // window dragged aside keeps its place beside it, a hidden one is left.
+    void windowsMoveWithTheDesktop()
+    {
+        Fixture *a = nullptr;
+        a = new Fixture(QStringLiteral("TA"), dialog(QStringLiteral("A"), {}, button(1, 0, QStringLiteral("Done"))),
+                        {{QStringLiteral("Done"), [&] { a->Close(); }}});
+        m_app->adopt(a);
+        auto *hidden = new Fixture(QStringLiteral("TB"), dialog(QStringLiteral("B"), {}, {}));
+        m_app->adopt(hidden);
+        const QRect before(0, 0, 1024, 768);
+        const QRect turned(0, 0, 600, 1000);
+        const QPoint shift = turned.center() - before.center();
+        const QPoint mainAt = m_main->pos();
+        const QPoint hiddenAt = hidden->pos();
+        QPoint aAt;
+        QPoint aAfter;
+        Steps steps{[&] {
+            a->move(a->pos() + QPoint(37, 23));  // the user drags it away
+            aAt = a->pos();
+            moveWindowsWithDesktop(before, turned);
+            aAfter = a->pos();
+            moveWindowsWithDesktop(turned, turned);  // the same size again moves nothing
+            QCOMPARE(a->pos(), aAfter);
+            a->Close();
+        }};
+        a->ShowModal();
+        QCOMPARE(aAfter, aAt + shift);
+        QCOMPARE(m_main->pos(), mainAt + shift);
+        QCOMPARE(hidden->pos(), hiddenAt);
     }
 
     void disabledWindowTakesNoInput()

@@ -15,6 +15,36 @@
             document.getElementById(id).hidden = id !== state;
     }
 
+    // The least desktop every window of the program stands on whole: the
+    // largest, the picture window, is 400 x 591 without a frame. A smaller
+    // screen (a phone's, 360 pixels wide, or one turned on its side) shows
+    // the page's desktop drawn smaller as a whole, by the page's viewport:
+    // the program is given a desktop of at least this size, and the
+    // browser fits it to the screen. Turning the phone fits it anew.
+    const DESKTOP = { width: 410, height: 600 };
+    const viewport = document.querySelector('meta[name=viewport]');
+
+    function fitDesktop() {
+        // The phone's keyboard covers part of the screen while it is up;
+        // the desktop stays as it was under it.
+        if (document.activeElement && document.activeElement.tagName === 'INPUT')
+            return;
+        // The screen's size at scale 1: what the browser shows of the page,
+        // at the scale it shows it, whatever the viewport is now.
+        const seen = window.visualViewport || { width: window.innerWidth, height: window.innerHeight, scale: 1 };
+        const width = seen.width * seen.scale;
+        const height = seen.height * seen.scale;
+        const fit = Math.min(1, width / DESKTOP.width, height / DESKTOP.height);
+        const wanted = `width=${Math.round(width / fit)}, initial-scale=${fit.toFixed(4)}, `
+                       + `minimum-scale=${fit.toFixed(4)}, maximum-scale=${fit.toFixed(4)}, user-scalable=no`;
+        if (viewport.content !== wanted)
+            viewport.content = wanted;
+    }
+    fitDesktop();
+    window.addEventListener('resize', fitDesktop);
+    window.visualViewport?.addEventListener('resize', fitDesktop);
+    window.addEventListener('orientationchange', fitDesktop);
+
     function megabytes(bytes) {
         return (bytes / 1048576).toFixed(1).replace('.', ',');
     }
