@@ -5,12 +5,15 @@
 #ifdef Q_OS_WASM
 #include "WindowRegistry.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPoint>
 #include <QRect>
 #include <QWidget>
 
@@ -32,22 +35,40 @@ QJsonObject focusOf(const QWidget *window)
     const QWidget *focus = window->focusWidget();
     if (!focus)
         return {};
-    QString text;
-    if (const auto *field = qobject_cast<const QLineEdit *>(focus))
-        text = field->text();
-    else if (const auto *choice = qobject_cast<const QComboBox *>(focus))
-        text = choice->currentText();
-    return {{QStringLiteral("name"), focus->objectName()}, {QStringLiteral("text"), text}};
+    QJsonObject described{{QStringLiteral("name"), focus->objectName()}, {QStringLiteral("text"), QString()}};
+    if (const auto *field = qobject_cast<const QLineEdit *>(focus)) {
+        described[QStringLiteral("text")] = field->text();
+        described[QStringLiteral("cursor")] = field->cursorPosition();
+    } else if (const auto *choice = qobject_cast<const QComboBox *>(focus)) {
+        described[QStringLiteral("text")] = choice->currentText();
+    }
+    return described;
+}
+
+// A menu's entries, each with its text and where it lies on screen.
+QJsonArray entriesOf(const QMenu *menu)
+{
+    QJsonArray entries;
+    for (QAction *action : menu->actions()) {
+        if (action->isVisible() && !action->isSeparator()) {
+            const QRect at = menu->actionGeometry(action).translated(menu->mapToGlobal(QPoint()));
+            entries.append(QJsonObject{{QStringLiteral("text"), action->text()}, {QStringLiteral("rect"), rectangle(at)}});
+        }
+    }
+    return entries;
 }
 
 QJsonObject describe(const QWidget *window, const QString &kind)
 {
-    return {{QStringLiteral("kind"), kind},
-            {QStringLiteral("title"), window->windowTitle()},
-            {QStringLiteral("frame"), rectangle(window->frameGeometry())},
-            {QStringLiteral("client"), rectangle(window->geometry())},
-            {QStringLiteral("active"), window == QApplication::activeWindow()},
-            {QStringLiteral("focus"), focusOf(window)}};
+    QJsonObject described{{QStringLiteral("kind"), kind},
+                          {QStringLiteral("title"), window->windowTitle()},
+                          {QStringLiteral("frame"), rectangle(window->frameGeometry())},
+                          {QStringLiteral("client"), rectangle(window->geometry())},
+                          {QStringLiteral("active"), window == QApplication::activeWindow()},
+                          {QStringLiteral("focus"), focusOf(window)}};
+    if (const auto *menu = qobject_cast<const QMenu *>(window))
+        described[QStringLiteral("entries")] = entriesOf(menu);
+    return described;
 }
 
 QString windowsOnScreen()

@@ -6,7 +6,8 @@ namespace shell {
 // what the program shows, the page's script can ask the program itself:
 // the module's _zakhod_windows() returns its windows on screen, topmost
 // first, as JSON (title, frame and client rectangles, whether active, the
-// component with its focus and what a field holds).
+// component with its focus, what a field holds and where its caret is, and
+// a menu's entries with where each lies).
 // Elsewhere this does nothing.
 void offerWindowListToPage();
 

@@ -194,10 +194,12 @@ async function open(engine, url, { viewport, webgl = true, shots } = {}) {
         await devtools?.send('Performance.enable');
         await page.evaluateOnNewDocument(meterScriptWork);
         const errors = [];
+        const messages = [];
         // Firefox passes on what the page's script logs and its uncaught
         // errors, Chromium also the browser's own messages (WebGL's among
-        // them).
+        // them). Every message is kept, for the toolkit's warnings.
         page.on('console', (message) => {
+            messages.push(message.text());
             if (message.type() === 'error')
                 errors.push(message.text());
             else
@@ -205,7 +207,7 @@ async function open(engine, url, { viewport, webgl = true, shots } = {}) {
         });
         page.on('pageerror', (error) => errors.push(String(error)));
         await page.goto(url);
-        return new Tab({ engine, browser, page, devtools, errors, shots, close });
+        return new Tab({ engine, browser, page, devtools, errors, messages, shots, close });
     } catch (error) {
         await close();
         throw error;
@@ -213,8 +215,8 @@ async function open(engine, url, { viewport, webgl = true, shots } = {}) {
 }
 
 // A browser's tab on the page: `engine`, `browser`, `page` (puppeteer's),
-// `errors` (of the page's console so far) and `close()`, and the questions
-// below.
+// `errors` and `messages` (of the page's console so far) and `close()`, and
+// the questions below.
 class Tab {
     constructor(fields) {
         Object.assign(this, fields);

@@ -9,6 +9,7 @@
 
 const fs = require('node:fs');
 const web = require('./browser.cjs');
+const program = require('./program.cjs');
 
 const [pageFolder, shots, engine = 'chromium'] = process.argv.slice(2);
 if (!pageFolder || !shots || !web.ENGINES.includes(engine)) {
@@ -20,55 +21,16 @@ fs.mkdirSync(shots, { recursive: true });
 const VIEWPORT = { width: 1024, height: 768 };
 const BACKGROUND = [51, 51, 51]; // what the page shows where no window is
 
-const DIALUP = 'Заход к провайдеру в сети...';
-const FATAL = 'Fatal Error!';
-const PROGRESS = 'Переустановка Windows';
-const ERROR = 'Error!';
-const PICTURE = 'LAMER!!!';
-const VERDICT = 'LAMER!!!';
-const AUTHOR = 'Эту хрень придумал - Я!!!';
-const NOT_WORKING = 'Неумный, да?';
-
-// Places in a window's client area, as its description lays them out.
-const GO_ONLINE = [260, 204];
-const SWITCH_OFF = [52, 204];
-// Spots of the dial-up window's background, whose menu they show. Two
-// clicks in a row at one spot would make a double click, which shows none.
-const DIALUP_BACKGROUND = [[300, 140], [250, 139], [200, 138], [150, 140], [20, 150]];
-const DIALUP_UNCOVERED = [[250, 58], [200, 58]]; // spots that no failure window covers
-const LOGIN_FIELD = [110, 96];
-const SITE_CHECK_BOX = [140, 152];
-const REINSTALL = [156, 92];
-const PROGRESS_CANCEL = [101, 84];
-const CONTINUE = [140, 108];
-const ERROR_OK = [125, 108];
-const PICTURE_MIDDLE = [200, 300];
+const { TITLES, SPOTS, place, closeBox, expectFrame, expectClientSize } = program;
+const { DIALUP, FATAL, PROGRESS, ERROR, PICTURE, VERDICT, AUTHOR, NOT_WORKING } = TITLES;
+const { GO_ONLINE, SWITCH_OFF, DIALUP_BACKGROUND, DIALUP_UNCOVERED, LOGIN_FIELD, SITE_CHECK_BOX, REINSTALL,
+        PROGRESS_CANCEL, CONTINUE, ERROR_OK, PICTURE_MIDDLE } = SPOTS;
 
 let tab;
 let page;
-
-const windows = () => tab.windows();
-const onScreen = async () => (await windows()).filter((w) => w.kind === 'window');
-const titles = async () => (await onScreen()).map((w) => w.title);
-const top = async () => (await onScreen())[0];
+let windows, onScreen, titles, top, waitTop, stackIs, waitStack;
 const waitFor = (what, holds) => tab.waitFor(what, holds);
 const holdsFor = (ms, what, holds) => tab.holdsFor(ms, what, holds);
-
-// Waits for `title` to be the top window and the active one.
-async function waitTop(title, count) {
-    return waitFor(`${title} to be the active window on top` + (count ? ` of ${count}` : ''), async () => {
-        const list = await onScreen();
-        const first = list[0];
-        return first && first.title === title && first.active && (!count || list.length === count) ? first : null;
-    });
-}
-
-const stackIs = async (...expected) => JSON.stringify(await titles()) === JSON.stringify(expected);
-const waitStack = (...expected) => waitFor(`windows ${JSON.stringify(expected)}`, () => stackIs(...expected));
-
-function place(window, [x, y]) {
-    return [window.client[0] + x, window.client[1] + y];
-}
 
 async function click(window, spot, button = 'left') {
     const [x, y] = place(window, spot);
@@ -127,25 +89,6 @@ async function expectCentred(window) {
     if (alone && !isBackground(outside))
         throw new Error(`${window.title}: the page left of its frame is ${outside}, not the page's own colour ${BACKGROUND}`);
     return inside;
-}
-
-function expectFrame(window, framed) {
-    const [fx, fy, fw, fh] = window.frame;
-    const [cx, cy, cw, ch] = window.client;
-    const left = cx - fx, top = cy - fy, right = fx + fw - cx - cw, bottom = fy + fh - cy - ch;
-    if (framed ? !(top > left && left > 0 && right === left && bottom === left) : left || top || right || bottom)
-        throw new Error(`${window.title} should have ${framed ? 'a frame with a title bar' : 'no frame'}; its frame is ${left},${top},${right},${bottom}`);
-}
-
-function expectClientSize(window, width, height) {
-    if (window.client[2] !== width || window.client[3] !== height)
-        throw new Error(`${window.title} is ${window.client[2]}x${window.client[3]}, not ${width}x${height}`);
-}
-
-// The middle of where the title bar draws a close box.
-function closeBox(window) {
-    const [x, y, w] = window.frame;
-    return [x + w - 1 - 13, y + 13];
 }
 
 async function chooseFromMenu(steps) {
@@ -436,6 +379,7 @@ async function main() {
     let failures = 0;
     try {
         tab = await web.open(engine, site.url, { viewport: VIEWPORT, shots });
+        ({ windows, onScreen, titles, top, waitTop, stackIs, waitStack } = program.windowsOf(tab));
         page = tab.page;
         try {
             failures += await web.runSteps(steps, { onFailure: (number) => screenshot(`failed-${number}`) });
