@@ -5,6 +5,7 @@
 #ifdef Q_OS_WASM
 #include "WindowRegistry.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -41,6 +42,8 @@ QJsonObject focusOf(const QWidget *window)
         described[QStringLiteral("cursor")] = field->cursorPosition();
     } else if (const auto *choice = qobject_cast<const QComboBox *>(focus)) {
         described[QStringLiteral("text")] = choice->currentText();
+    } else if (const auto *option = qobject_cast<const QAbstractButton *>(focus); option && option->isCheckable()) {
+        described[QStringLiteral("checked")] = option->isChecked();
     }
     return described;
 }

@@ -6,8 +6,9 @@ namespace shell {
 // what the program shows, the page's script can ask the program itself:
 // the module's _zakhod_windows() returns its windows on screen, topmost
 // first, as JSON (title, frame and client rectangles, whether active, the
-// component with its focus, what a field holds and where its caret is, and
-// a menu's entries with where each lies).
+// component with its focus, what a field holds and where its caret is,
+// whether a check box or an option is checked, and a menu's entries with
+// where each lies).
 // Elsewhere this does nothing.
 void offerWindowListToPage();
 

@@ -144,7 +144,8 @@ async function walkPhone(site, phone) {
         await fieldHolds('vasya Пупкин ');
         // A word composed as the keyboard composes it, a letter taken back
         // on the way, then committed: it is no text of the field until then.
-        for (const word of ['п', 'пр', 'при', 'прив', 'привт', 'прив', 'приве', 'привет']) {
+        // The keyboard's suggestion for it then takes its place.
+        for (const word of ['п', 'пр', 'при', 'прив', 'привт', 'прив', 'приве']) {
             await devtools('Input.imeSetComposition', { text: word, selectionStart: word.length, selectionEnd: word.length });
             await fieldHolds('vasya Пупкин ');
         }
@@ -158,6 +159,25 @@ async function walkPhone(site, phone) {
         await insert('и ');
         await fieldHolds('vasya Пупкин и привет', 15);
         await tab.screenshot('typed');
+    });
+
+    step('a tap checks and clears a check box, and opens the drop-down, where a tap chooses', async () => {
+        const dialup = await top();
+        await tapAt(dialup, SPOTS.SITE_CHECK_BOX);
+        const first = await tab.waitFor('CheckBox1 to have the focus', async () => ((await field()).name === 'CheckBox1' ? field() : null));
+        if (first.checked !== true)
+            throw new Error('the first tap left CheckBox1 clear');
+        await tapAt(dialup, SPOTS.SITE_CHECK_BOX);
+        await tab.waitFor('CheckBox1 to be cleared by the second tap', async () => (await field()).checked === false);
+        await tapAt(dialup, SPOTS.NETWORK_LIST);
+        const list = await tab.waitFor('the drop-down to open', menu);
+        const [x, y, w, h] = list.frame;
+        await tap(x + w / 2, y + h - 8); // its last entry
+        await tab.waitFor('the drop-down to close on a choice', async () => !(await menuOpen()));
+        await tab.waitFor('the network list to hold its last entry', async () => {
+            const now = await field();
+            return now.name === 'FilterComboBox1' && now.text === 'LAN';
+        });
     });
 
     step('a tap on Зайти к провайдеру! opens Fatal Error!, whole and centred, and the keyboard goes away', async () => {
@@ -224,6 +244,11 @@ async function walkPhone(site, phone) {
         await choose(await longPress(...place(dialup, SPOTS.DIALUP_BACKGROUND[3])), 'Кто придумал эту хрень?!');
         const author = await waitTop(AUTHOR, 2);
         await expectWhole(author);
+        await tapAt(author, SPOTS.FIRST_OPTION);
+        await tab.waitFor('the first answer to be chosen by a tap', async () => {
+            const now = await field();
+            return now.name === 'RadioButton1' && now.checked === true;
+        });
         await tapAt(author, SPOTS.AUTHOR_OK);
         const verdict = await tab.waitFor('the verdict over the author', async () => ((await stackIs(VERDICT, AUTHOR, DIALUP)) ? top() : null));
         await expectWhole(verdict);

@@ -24,6 +24,8 @@ const SPOTS = {
     DIALUP_UNCOVERED: [[250, 58], [200, 58]], // spots that no failure window covers
     LOGIN_FIELD: [110, 96],
     SITE_CHECK_BOX: [140, 152],
+    NETWORK_LIST: [200, 74],
+    FIRST_OPTION: [64, 104],
     REINSTALL: [156, 92],
     PROGRESS_CANCEL: [101, 84],
     CONTINUE: [140, 108],
