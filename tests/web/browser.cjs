@@ -10,6 +10,8 @@
 //   const tab = await web.open('firefox', site.url, { viewport, shots });
 //   const failed = await web.runSteps([{ name, run }], { onFailure });
 //   await tab.close(); site.stop();
+// or web.walkPage(folder, async (site) => failures), which serves the folder
+// and ends the process with the outcome.
 'use strict';
 
 const { spawn } = require('node:child_process');
@@ -356,4 +358,23 @@ async function runSteps(steps, { onFailure } = {}) {
     return 0;
 }
 
-module.exports = { ENGINES, PATIENCE_MS, ALT, CTRL, SHIFT, serve, open, runSteps, within };
+// Serves `folder`, runs `walk(site)`, which returns how many checks failed,
+// and ends the process with the outcome: 0 when all passed.
+function walkPage(folder, walk) {
+    (async () => {
+        const site = await serve(folder);
+        let failures;
+        try {
+            failures = await walk(site);
+        } finally {
+            site.stop();
+        }
+        console.log(failures ? `${failures} failed` : 'all passed');
+        process.exit(failures ? 1 : 0);
+    })().catch((error) => {
+        console.error(error);
+        process.exit(1);
+    });
+}
+
+module.exports = { ENGINES, PATIENCE_MS, ALT, CTRL, SHIFT, serve, open, runSteps, walkPage, within };

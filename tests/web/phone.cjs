@@ -327,20 +327,9 @@ async function walkPhone(site, phone) {
     }
 }
 
-async function main() {
-    const site = await web.serve(pageFolder);
+web.walkPage(pageFolder, async (site) => {
     let failures = 0;
-    try {
-        for (const phone of PHONES)
-            failures += await walkPhone(site, phone);
-    } finally {
-        site.stop();
-    }
-    console.log(failures ? `${failures} failed` : 'all passed');
-    process.exit(failures ? 1 : 0);
-}
-
-main().catch((error) => {
-    console.error(error);
-    process.exit(1);
+    for (const phone of PHONES)
+        failures += await walkPhone(site, phone);
+    return failures;
 });

@@ -374,35 +374,23 @@ const withoutWebGL = (url) => ({
     },
 });
 
-async function main() {
-    const site = await web.serve(pageFolder);
+web.walkPage(pageFolder, async (site) => {
     let failures = 0;
+    tab = await web.open(engine, site.url, { viewport: VIEWPORT, shots });
+    ({ windows, onScreen, titles, top, waitTop, stackIs, waitStack } = program.windowsOf(tab));
+    page = tab.page;
     try {
-        tab = await web.open(engine, site.url, { viewport: VIEWPORT, shots });
-        ({ windows, onScreen, titles, top, waitTop, stackIs, waitStack } = program.windowsOf(tab));
-        page = tab.page;
-        try {
-            failures += await web.runSteps(steps, { onFailure: (number) => screenshot(`failed-${number}`) });
-            if (tab.errors.length) {
-                ++failures;
-                console.log(`FAIL: the page's console has errors:\n  ${tab.errors.join('\n  ')}`);
-            } else {
-                console.log('ok: no error in the page\'s console');
-            }
-            if (timings.firstWindowMs)
-                console.log(`time from opening the page to the dial-up window drawn: ${Math.round(timings.firstWindowMs)} ms`);
-        } finally {
-            await tab.close();
+        failures += await web.runSteps(steps, { onFailure: (number) => screenshot(`failed-${number}`) });
+        if (tab.errors.length) {
+            ++failures;
+            console.log(`FAIL: the page's console has errors:\n  ${tab.errors.join('\n  ')}`);
+        } else {
+            console.log('ok: no error in the page\'s console');
         }
-        failures += await web.runSteps([withoutWebGL(site.url)]);
+        if (timings.firstWindowMs)
+            console.log(`time from opening the page to the dial-up window drawn: ${Math.round(timings.firstWindowMs)} ms`);
     } finally {
-        site.stop();
+        await tab.close();
     }
-    console.log(failures ? `${failures} failed` : 'all passed');
-    process.exit(failures ? 1 : 0);
-}
-
-main().catch((error) => {
-    console.error(error);
-    process.exit(1);
+    return failures + await web.runSteps([withoutWebGL(site.url)]);
 });
