@@ -59,7 +59,15 @@ fi
 source scripts/packages.sh
 install_missing "${packages[@]}"
 
-flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAKHOD_TESTS=$((program ? 0 : 1)))
+# The sanitizer build is made with CMake's default generator (Make), the
+# other with Ninja, so that the tree stays buildable both ways. A folder
+# configured before with the other one is configured afresh.
+generator=Ninja
+[[ $sanitize == 1 ]] && generator="Unix Makefiles"
+if [[ -f $build_dir/CMakeCache.txt ]] && ! grep -qx "CMAKE_GENERATOR:INTERNAL=$generator" "$build_dir/CMakeCache.txt"; then
+    rm -rf "$build_dir/CMakeCache.txt" "$build_dir/CMakeFiles"
+fi
+flags=(-G "$generator" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAKHOD_TESTS=$((program ? 0 : 1)))
 [[ $sanitize == 1 ]] && flags+=(-DZAKHOD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++)
 cmake -S . -B "$build_dir" "${flags[@]}" > /dev/null
 targets=()
