@@ -60,6 +60,15 @@ public:
     // Shows the window (placed the first time) and gives the focus to the
     // component that held it last, or the first tab stop.
     void showPlaced();
+    // Moves the window by `shift` with its desktop: on screen, or where it
+    // comes back when it is shown again.
+    void shiftWithDesktop(const QPoint &shift)
+    {
+        if (m_leftAt)
+            *m_leftAt += shift;
+        if (isVisible())
+            move(pos() + shift);
+    }
     // Creates the window's native window and learns its frame ahead of its
     // first show, so that opening it later costs less.
     void prepare();

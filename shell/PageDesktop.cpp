@@ -1,5 +1,7 @@
 #include "PageDesktop.h"
 
+#include "Form.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QRect>
@@ -15,7 +17,9 @@ void moveWindowsWithDesktop(const QRect &before, const QRect &now)
     if (shift.isNull())
         return;
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->isVisible())
+        if (auto *form = qobject_cast<TForm *>(window))
+            form->shiftWithDesktop(shift);
+        else if (window->isVisible())
             window->move(window->pos() + shift);
     }
 }

@@ -4,9 +4,10 @@ class QRect;
 
 namespace shell {
 
-// The windows on screen move with the desktop's middle when the desktop
-// changes from `before` to `now`: a window centred on it stays centred, and
-// the windows keep where they stand to one another.
+// The windows move with the desktop's middle when the desktop changes from
+// `before` to `now`: a window centred on it stays centred, the windows keep
+// where they stand to one another, and a hidden one comes back where it
+// would have stood.
 void moveWindowsWithDesktop(const QRect &before, const QRect &now);
 
 // In a web page the page is the desktop, and it changes size when a phone

@@ -492,21 +492,29 @@ private slots:
     }
 
     // A page's desktop that changes size (a phone turned) takes the windows
-    // on it along with its middle: a window centred on it stays centred, a
-    // window dragged aside keeps its place beside it, a hidden one is left.
+    // along with its middle: a window centred on it stays centred, a window
+    // dragged aside keeps its place beside it, and a window shown before
+    // and hidden now comes back where it would have stood.
     void windowsMoveWithTheDesktop()
     {
         Fixture *a = nullptr;
         a = new Fixture(QStringLiteral("TA"), dialog(QStringLiteral("A"), {}, button(1, 0, QStringLiteral("Done"))),
                         {{QStringLiteral("Done"), [&] { a->Close(); }}});
         m_app->adopt(a);
-        auto *hidden = new Fixture(QStringLiteral("TB"), dialog(QStringLiteral("B"), {}, {}));
-        m_app->adopt(hidden);
+        Fixture *b = nullptr;
+        b = new Fixture(QStringLiteral("TB"), dialog(QStringLiteral("B"), {}, button(1, 0, QStringLiteral("Done"))),
+                        {{QStringLiteral("Done"), [&] { b->Close(); }}});
+        m_app->adopt(b);
+        QPoint bShown;
+        Steps once{[&] {
+            bShown = b->pos();
+            b->Close();
+        }};
+        b->ShowModal();
         const QRect before(0, 0, 1024, 768);
         const QRect turned(0, 0, 600, 1000);
         const QPoint shift = turned.center() - before.center();
         const QPoint mainAt = m_main->pos();
-        const QPoint hiddenAt = hidden->pos();
         QPoint aAt;
         QPoint aAfter;
         Steps steps{[&] {
@@ -521,7 +529,13 @@ private slots:
         a->ShowModal();
         QCOMPARE(aAfter, aAt + shift);
         QCOMPARE(m_main->pos(), mainAt + shift);
-        QCOMPARE(hidden->pos(), hiddenAt);
+        QPoint bAgain;
+        Steps again{[&] {
+            bAgain = b->pos();
+            b->Close();
+        }};
+        b->ShowModal();
+        QCOMPARE(bAgain, bShown + shift);
     }
 
     void disabledWindowTakesNoInput()

@@ -280,7 +280,7 @@ async function walkPhone(site, phone) {
         await waitTop(DIALUP, 1);
     });
 
-    step('turning the phone fits the desktop anew, and the dial-up window stays whole where it stood from its middle', async () => {
+    step('turning the phone fits the desktop anew: the dial-up window stays whole where it stood from its middle, the picture window stands whole', async () => {
         // Where the window stands from the desktop's middle (the finger moved it).
         const offset = async () => {
             const [{ width, height }, { frame: [x, y, w, h] }] = [await desktop(), await waitTop(DIALUP, 1)];
@@ -297,7 +297,13 @@ async function walkPhone(site, phone) {
                 return Math.abs(seen[0] - before[0]) <= 1 && Math.abs(seen[1] - before[1]) <= 1;
             }).catch((error) => { throw new Error(`${error.message}; it stands ${seen}`); });
             await expectWhole(await top(), { centred: false });
+            // The largest window, the picture, stands whole on the turned desktop too.
+            await choose(await longPress(...place(await top(), SPOTS.DIALUP_BACKGROUND[4])), 'Если ты поверил...');
+            const picture = await waitTop(PICTURE, 2);
+            await expectWhole(picture);
             await tab.screenshot(`turned-${turned}`);
+            await choose(await longPress(...place(picture, SPOTS.PICTURE_MIDDLE)), 'б... блин!!!');
+            await waitTop(DIALUP, 1);
         }
     });
 
