@@ -71,6 +71,14 @@ enum class Pointer { Touch, Page, Mouse };
 // just past that, or lifted at once (a tap).
 enum class Motion { Still, AfterATap, Trembling, SlidAway, Lifted };
 
+// The two kinds of finger, as the rows of a test's table.
+void fingerRows()
+{
+    QTest::addColumn<Pointer>("pointer");
+    QTest::newRow("touch") << Pointer::Touch;
+    QTest::newRow("web page") << Pointer::Page;
+}
+
 class Finger
 {
 public:
@@ -756,9 +764,7 @@ private slots:
 
     void longPressOnThePictureAsksForItsMenu_data()
     {
-        QTest::addColumn<Pointer>("pointer");
-        QTest::newRow("touch") << Pointer::Touch;
-        QTest::newRow("web page") << Pointer::Page;
+        fingerRows();
     }
 
     void longPressOnThePictureAsksForItsMenu()
@@ -825,9 +831,7 @@ private slots:
 
     void listHeldKeepsItsDropDown_data()
     {
-        QTest::addColumn<Pointer>("pointer");
-        QTest::newRow("touch") << Pointer::Touch;
-        QTest::newRow("web page") << Pointer::Page;
+        fingerRows();
     }
 
     void listHeldKeepsItsDropDown()
