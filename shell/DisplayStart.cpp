@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -32,38 +33,54 @@ QByteArray environment(const char *name)
     return qgetenv(name);
 }
 
-// The display platform the toolkit is about to use, as it chooses it: the
-// platform named in the environment, else Wayland in a Wayland session with
-// WAYLAND_DISPLAY set, else X11.
-QByteArray chosenPlatform()
+// The display platforms the toolkit is about to try, in order, as it
+// chooses them: the platform named on the command line or in the
+// environment, else Wayland in a Wayland session, then X11.
+QList<QByteArray> platformsTried()
 {
-    QByteArray platform = platformArgument.isEmpty() ? environment("QT_QPA_PLATFORM") : platformArgument;
-    if (const int colon = platform.indexOf(':'); colon >= 0)
-        platform.truncate(colon);
-    if (const int semicolon = platform.indexOf(';'); semicolon >= 0)
-        platform.truncate(semicolon);
-    if (!platform.isEmpty())
-        return platform;
-    if (environment("XDG_SESSION_TYPE") == "wayland" && !environment("WAYLAND_DISPLAY").isEmpty())
-        return "wayland";
-    return "xcb";
+    const QByteArray named = platformArgument.isEmpty() ? environment("QT_QPA_PLATFORM") : platformArgument;
+    QList<QByteArray> platforms;
+    for (QByteArray platform : named.split(';')) {
+        if (const int colon = platform.indexOf(':'); colon >= 0)
+            platform.truncate(colon);
+        if (!platform.isEmpty())
+            platforms << platform;
+    }
+    if (!platforms.isEmpty())
+        return platforms;
+    if (environment("XDG_SESSION_TYPE") == "wayland" || !environment("WAYLAND_DISPLAY").isEmpty())
+        platforms << "wayland";
+    return platforms << "xcb";
+}
+
+QByteArray unreached(const QByteArray &platform)
+{
+    if (platform.startsWith("wayland")) {
+        const QByteArray name = environment("WAYLAND_DISPLAY");
+        return "the Wayland display \"" + (name.isEmpty() ? QByteArray("wayland-0") : name) + "\"";
+    }
+    const QByteArray name = displayArgument.isEmpty() ? environment("DISPLAY") : displayArgument;
+    return name.isEmpty() ? QByteArray("an X display (DISPLAY is not set)") : "the X display \"" + name + "\"";
 }
 
 [[noreturn]] void reportNoDisplay()
 {
-    const QByteArray platform = chosenPlatform();
+    const QList<QByteArray> platforms = platformsTried();
+    const bool known = std::all_of(platforms.begin(), platforms.end(), [](const QByteArray &platform) {
+        return platform == "xcb" || platform.startsWith("wayland");
+    });
     QByteArray first;
-    if (pluginMissing) {
-        first = "the display platform \"" + platform + "\" is not installed";
-    } else if (platform.startsWith("wayland")) {
-        const QByteArray name = environment("WAYLAND_DISPLAY");
-        first = "could not reach the Wayland display \"" + (name.isEmpty() ? QByteArray("wayland-0") : name) + "\"";
-    } else if (platform == "xcb") {
-        const QByteArray name = displayArgument.isEmpty() ? environment("DISPLAY") : displayArgument;
-        first = name.isEmpty() ? QByteArray("no display is set (neither DISPLAY nor WAYLAND_DISPLAY)")
-                               : "could not reach the X display \"" + name + "\"";
+    if (pluginMissing && platforms.size() == 1) {
+        first = "the display platform \"" + platforms.first() + "\" is not installed";
+    } else if (!known) {
+        first = "the display platform \"" + platforms.join(';') + "\" could not start";
+    } else if (platforms == QList<QByteArray>{"xcb"} && displayArgument.isEmpty() && environment("DISPLAY").isEmpty()) {
+        first = "no display is set (neither DISPLAY nor WAYLAND_DISPLAY)";
     } else {
-        first = "the display platform \"" + platform + "\" could not start";
+        QList<QByteArray> displays;
+        for (const QByteArray &platform : platforms)
+            displays << unreached(platform);
+        first = "could not reach " + displays.join(" nor ");
     }
     std::fprintf(stderr,
                  "zakhod: %s.\n"
@@ -94,6 +111,14 @@ void watchPlatformStart(int argc, char **argv)
         else if (option == "-display" || option == "--display")
             displayArgument = argv[i + 1];
     }
+    // In a Wayland session that also offers an X display (Xwayland), the
+    // windows go to the X display: there the program places its windows
+    // itself and knows which window lies under a point, as its windows'
+    // rules need. Native Wayland stays the fallback, should the X display
+    // not answer. A platform the user names is taken as it is.
+    if (platformArgument.isEmpty() && environment("QT_QPA_PLATFORM").isEmpty() && !environment("DISPLAY").isEmpty()
+        && (environment("XDG_SESSION_TYPE") == "wayland" || !environment("WAYLAND_DISPLAY").isEmpty()))
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
     previousHandler = qInstallMessageHandler(holdStartMessages);
 }
 

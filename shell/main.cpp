@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "CodePage1251.h"
+#include "CommandLine.h"
 #include "Description.h"
 #include "DisplayStart.h"
 #include "EndSignals.h"
@@ -26,6 +27,8 @@ const char ApplicationTitle[] = "\xC7\xE0\xF5\xEE\xE4 \xEA \xEF\xF0\xEE\xE2\xE0\
 
 static int run(int argc, char *argv[])
 {
+    if (const auto answered = shell::answerCommandLine(argc, argv))
+        return *answered;
     shell::chooseFontEngine();
     shell::watchPlatformStart(argc, argv);
     QApplication qt(argc, argv);
