@@ -5,7 +5,7 @@
 #include "Fonts.h"
 #include "Form.h"
 #include "Input.h"
-#include "Pictures.h"
+#include "PictureStore.h"
 #include "ProgramStyle.h"
 #include "WindowRegistry.h"
 

@@ -1,7 +1,7 @@
 #include "ComponentKinds.h"
 
 #include "Components.h"
-#include "Pictures.h"
+#include "PictureDecoding.h"
 #include "SettingReader.h"
 
 #include <QPalette>

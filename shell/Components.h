@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Pictures.h"
+#include "ImageComponent.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -103,40 +103,6 @@ struct FilterEntry
 // Splits a filter ("Text|mask|Text|mask") into its entries; a description
 // with no bar after it is not an entry.
 QList<FilterEntry> parseFilter(const QString &filter);
-
-// Shows a picture built into the executable. The picture is decoded when
-// it is set, which checks it, and held only while the component is on
-// screen: most windows are hidden most of the time. A JPEG picture and a
-// bitmap stored as it is are only checked, and drawn a row at a time
-// (StreamedPicture).
-class TImage : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit TImage(QWidget *parent);
-    void setPicture(const QString &file);  // throws PictureError
-    Picture picture() const;               // decoded again when not held
-    QSize pictureSize() const { return m_size; }
-    void setCenter(bool center) { m_center = center; update(); }
-    // Where the picture's top-left corner lies in the component.
-    QPoint pictureOffset() const;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    void hold();
-    void letGo();
-
-    QString m_file;
-    QSize m_size;
-    std::optional<StreamedPicture> m_streamed;  // drawn a row at a time, never held
-    Picture m_picture;
-    QImage m_image;
-    bool m_center = false;
-};
 
 // A lowered frame: one line in the shadow colour along the top and the
 // left, one in the highlight colour along the bottom and the right.

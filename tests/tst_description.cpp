@@ -5,7 +5,8 @@
 #include "shell/Application.h"
 #include "shell/Components.h"
 #include "shell/Description.h"
-#include "shell/Pictures.h"
+#include "shell/PictureStore.h"
+#include "shell/StreamedPicture.h"
 #include "pictures/source/JpegWriter.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 
 #include "shell/Application.h"
 #include "shell/Components.h"
-#include "shell/Pictures.h"
+#include "shell/PictureDecoding.h"
 #include "windows/Unit10.h"
 #include "windows/Unit11.h"
 #include "windows/Unit2.h"

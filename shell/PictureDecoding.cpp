@@ -1,10 +1,5 @@
-#include "Pictures.h"
+#include "PictureDecoding.h"
 
-#include <QCoreApplication>
-#include <QHash>
-#include <QPainter>
-#include <QResource>
-#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
@@ -13,12 +8,6 @@
 #include <cstring>
 
 #include <jpeglib.h>
-
-#ifdef Q_OS_LINUX
-#include <dlfcn.h>
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 namespace shell {
 
@@ -290,6 +279,8 @@ QImage decodeBitmap(const QByteArray &d, QByteArray *own)
     return decodeDib(d, 14, false, u32(d, 10), own);
 }
 
+} // namespace
+
 Picture decodePicture(const QByteArray &data, QByteArray *own)
 {
     Picture picture;
@@ -307,8 +298,6 @@ Picture decodePicture(const QByteArray &data, QByteArray *own)
     }
     return picture;
 }
-
-} // namespace
 
 QImage decodeBitmap(const QByteArray &d)
 {
@@ -359,203 +348,42 @@ QImage decodeJpeg(const QByteArray &d)
     return image;
 }
 
-Picture decodePicture(const QByteArray &data)
+BitmapRows bitmapRows(const QByteArray &d)
 {
-    return decodePicture(data, nullptr);
-}
-
-namespace {
-
-// Pictures decoded and in use: six strips of one window share a picture,
-// and the dial-up window's globe is also the program's icon.
-QHash<QString, Picture> &decoded()
-{
-    static QHash<QString, Picture> pictures;
-    return pictures;
-}
-
-QString picturePath(const QString &file)
-{
-    return QStringLiteral(":/pictures/") + file;
-}
-
-void requireBuiltIn(const QResource &picture)
-{
-    if (!picture.isValid())
-        throw PictureError("picture missing from the executable");
-}
-
-bool storedAsItIs(const QResource &resource)
-{
-    return resource.compressionAlgorithm() == QResource::NoCompression;
-}
-
-// A picture's bytes: where they lie when stored as they are, or else
-// unpacked into memory.
-QByteArray bytesOf(const QResource &resource)
-{
-    return storedAsItIs(resource)
-        ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size())
-        : resource.uncompressedData();
-}
-
-} // namespace
-
-Picture resourcePicture(const QString &file)
-{
-    if (const auto it = decoded().constFind(file); it != decoded().constEnd())
-        return *it;
-    // A picture stored as it is gets decoded where it lies, without a copy;
-    // one unpacked into memory may become its own image.
-    const QResource resource(picturePath(file));
-    requireBuiltIn(resource);
-    QByteArray data = bytesOf(resource);
-    const Picture picture = decodePicture(data, storedAsItIs(resource) ? nullptr : &data);
-    decoded().insert(file, picture);
-    return picture;
-}
-
-void forgetUnusedPictures()
-{
-    for (auto it = decoded().begin(); it != decoded().end();) {
-        // An image shared with no one but this list is used nowhere else.
-        const bool used = std::any_of(it->images.cbegin(), it->images.cend(),
-                                      [](const QImage &image) { return !image.isDetached(); });
-        it = used ? std::next(it) : decoded().erase(it);
-    }
-}
-
-void forgetUnusedPicturesSoon()
-{
-    static bool queued = false;
-    if (!QCoreApplication::instance()) {
-        forgetUnusedPictures();
-        return;
-    }
-    if (queued)
-        return;
-    queued = true;
-    QTimer::singleShot(0, QCoreApplication::instance(), [] {
-        queued = false;
-        forgetUnusedPictures();
-    });
-}
-
-namespace {
-
-// Gives back the whole pages between `from` and `to` of the executable's
-// own data once they have been read: the process no longer holds them, and
-// read again they come back from the file. Data that is not part of a
-// loaded file (a resource registered from memory) would come back as
-// zeros, so it stays, as everything does on other systems.
-void giveBack([[maybe_unused]] const uchar *from, [[maybe_unused]] const uchar *to)
-{
-#ifdef Q_OS_LINUX
-    Dl_info loaded;
-    if (!dladdr(from, &loaded) || !loaded.dli_fbase)
-        return;
-    static const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t first = (uintptr_t(from) + page - 1) & ~(page - 1);
-    const uintptr_t end = uintptr_t(to) & ~(page - 1);
-    if (end > first)
-        madvise(reinterpret_cast<void *>(first), end - first, MADV_DONTNEED);
-#endif
-}
-
-} // namespace
-
-std::optional<StreamedPicture> StreamedPicture::find(const QString &file)
-{
-    StreamedPicture picture;
-    picture.m_path = picturePath(file);
-    const QResource resource(picture.m_path);
-    requireBuiltIn(resource);
-    const QByteArray d = bytesOf(resource);
-    if (d.startsWith(QByteArray("\xff\xd8", 2))) {
-        // Decoded once through to check it, a row at a time.
-        picture.m_kind = Picture::Jpeg;
-        picture.m_size = decodeJpegRows(d, nullptr, {}, {});
-        return picture;
-    }
-    if (!storedAsItIs(resource) || !d.startsWith("BM"))
-        return std::nullopt;
     need(d, 14, "bitmap file header");
+    if (d.at(0) != 'B' || d.at(1) != 'M')
+        throw PictureError("not a bitmap");
     const DibLayout dib = readDib(d, 14, false, u32(d, 10));
-    if (dib.bits != 24)
-        return std::nullopt;
-    picture.m_kind = Picture::Bitmap;
-    picture.m_rows = resource.data() + dib.pos;
-    picture.m_stride = dib.stride;
-    picture.m_size = QSize(dib.width, dib.height);
-    picture.m_topDown = dib.topDown;
-    return picture;
+    return {QSize(dib.width, dib.height), dib.bits, dib.pos, dib.stride, dib.topDown};
 }
 
-QByteArray StreamedPicture::bytes() const
+QSize decodeJpegRows(const QByteArray &d, JpegRowDone rowDone, void *target)
 {
-    // A packed resource is unpacked for the time of one use: JPEG data packs
-    // no smaller than it is, so it is seldom stored packed.
-    return bytesOf(QResource(m_path));
-}
-
-void StreamedPicture::draw(QPainter &painter, QPoint at, const QRect &area) const
-{
-    const int top = std::max(0, area.top() - at.y());
-    const int bottom = std::min(m_size.height() - 1, area.bottom() - at.y());
-    if (top > bottom)
-        return;
-    if (m_kind == Picture::Jpeg) {
-        decodeJpegRows(bytes(), &painter, at, QRect(0, top, m_size.width(), bottom - top + 1));
-        return;
-    }
-    // Rows are drawn in the order they are stored, so that the pages behind
-    // them can be given back as they are passed.
-    const auto stored = [this](int y) { return m_topDown ? y : m_size.height() - 1 - y; };
-    const int first = std::min(stored(top), stored(bottom));
-    const int last = std::max(stored(top), stored(bottom));
-    constexpr qint64 Batch = 64 * 1024;
-    const uchar *passed = m_rows + m_stride * first;
-    for (int row = first; row <= last; ++row) {
-        const uchar *bytes = m_rows + m_stride * row;
-        const QImage line(bytes, m_size.width(), 1, m_stride, QImage::Format_BGR888);
-        painter.drawImage(at + QPoint(0, stored(row)), line);
-        if (bytes + m_stride - passed >= Batch) {
-            giveBack(passed, bytes + m_stride);
-            passed = bytes + m_stride;
-        }
-    }
-    giveBack(passed, m_rows + m_stride * (last + 1));
-}
-
-QSize StreamedPicture::decodeJpegRows(const QByteArray &d, QPainter *painter, QPoint at, const QRect &rows)
-{
-    // One row is decoded at a time into the same line, and drawn from there
-    // when it falls in `rows`.
-    struct Target
+    // Every row is decoded into the same line and handed on from there.
+    struct Rows
     {
         QImage line;
         QSize size;
-        QPainter *painter;
-        QPoint at;
-        QRect rows;
-    } target{QImage(), QSize(), painter, at, rows};
+        JpegRowDone rowDone;
+        void *target;
+    } rows{QImage(), QSize(), rowDone, target};
     const RowsFor rowsFor = [](void *t, unsigned width, unsigned height, size_t *stride) -> unsigned char * {
-        auto *target = static_cast<Target *>(t);
-        target->size = QSize(int(width), int(height));
-        target->line = QImage(int(width), 1, QImage::Format_RGB888);
+        auto *rows = static_cast<Rows *>(t);
+        rows->size = QSize(int(width), int(height));
+        rows->line = QImage(int(width), 1, QImage::Format_RGB888);
         *stride = 0;
-        return target->line.isNull() ? nullptr : target->line.bits();
+        return rows->line.isNull() ? nullptr : rows->line.bits();
     };
-    const RowDone rowDone = [](void *t, unsigned y) {
-        auto *target = static_cast<Target *>(t);
-        if (target->painter && int(y) >= target->rows.top() && int(y) <= target->rows.bottom())
-            target->painter->drawImage(target->at + QPoint(0, int(y)), target->line);
+    const RowDone done = [](void *t, unsigned y) {
+        auto *rows = static_cast<Rows *>(t);
+        if (rows->rowDone)
+            rows->rowDone(rows->target, rows->line, int(y));
     };
     char message[JMSG_LENGTH_MAX] = {};
     if (!decodeJpegRaw(reinterpret_cast<const unsigned char *>(d.constData()), (unsigned long)d.size(), rowsFor,
-                       rowDone, &target, message))
+                       done, &rows, message))
         throw PictureError(std::string("JPEG: ") + message);
-    return target.size;
+    return rows.size;
 }
 
 } // namespace shell

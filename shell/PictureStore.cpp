@@ -1,0 +1,73 @@
+#include "PictureStore.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QResource>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace shell {
+
+namespace {
+
+// Pictures decoded and in use: six strips of one window share a picture,
+// and the dial-up window's globe is also the program's icon.
+QHash<QString, Picture> &decoded()
+{
+    static QHash<QString, Picture> pictures;
+    return pictures;
+}
+
+} // namespace
+
+BuiltInBytes builtInBytes(const QString &file)
+{
+    const QResource resource(QStringLiteral(":/pictures/") + file);
+    if (!resource.isValid())
+        throw PictureError("picture missing from the executable");
+    if (resource.compressionAlgorithm() != QResource::NoCompression)
+        return {resource.uncompressedData(), nullptr};
+    return {QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size()),
+            resource.data()};
+}
+
+Picture resourcePicture(const QString &file)
+{
+    if (const auto it = decoded().constFind(file); it != decoded().constEnd())
+        return *it;
+    // A picture stored as it is gets decoded where it lies, without a copy;
+    // one unpacked into memory may become its own image.
+    BuiltInBytes data = builtInBytes(file);
+    const Picture picture = decodePicture(data.bytes, data.inPlace ? nullptr : &data.bytes);
+    decoded().insert(file, picture);
+    return picture;
+}
+
+void forgetUnusedPictures()
+{
+    for (auto it = decoded().begin(); it != decoded().end();) {
+        // An image shared with no one but this list is used nowhere else.
+        const bool used = std::any_of(it->images.cbegin(), it->images.cend(),
+                                      [](const QImage &image) { return !image.isDetached(); });
+        it = used ? std::next(it) : decoded().erase(it);
+    }
+}
+
+void forgetUnusedPicturesSoon()
+{
+    static bool queued = false;
+    if (!QCoreApplication::instance()) {
+        forgetUnusedPictures();
+        return;
+    }
+    if (queued)
+        return;
+    queued = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        queued = false;
+        forgetUnusedPictures();
+    });
+}
+
+} // namespace shell
