@@ -6,11 +6,20 @@
 //   BENCH_PROBE=paint  ends the process once the first window has been painted;
 //   BENCH_PROBE=walk   then opens every other window modally in turn, closes
 //                      each once painted, and ends the process;
-//   BENCH_PROBE=log    only reports presses, paints and hides.
+//   BENCH_PROBE=log    only reports presses, paints and hides;
+//   BENCH_PROBE=respond clicks through the benchmark's three responses itself
+//                      (the pointer moved onto each button first) and, run
+//                      under callgrind with --collect-atstart=no, counts each
+//                      one from the press until the event loop has nothing
+//                      left to do after its window is painted or the others
+//                      are gone, dumping the count under the response's name.
 // Without BENCH_PROBE it does nothing.
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
 #include <QEvent>
 #include <QPointer>
 #include <QSet>
@@ -22,10 +31,19 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #ifdef BENCH_HAVE_XCB
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
+#endif
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(name)
 #endif
 
 #ifdef ZAKHOD_PROBE
@@ -36,7 +54,25 @@
 
 namespace {
 
-enum class Mode { Paint, Walk, Log };
+// The clicks of the responses, in the order a user makes them: each on a
+// button of a window, done when a window has been painted (or, with none
+// named, when the main window is alone). Those with a name are counted.
+struct Click
+{
+    const char *form;
+    const char *button;
+    const char *until;
+    const char *counted;
+};
+constexpr Click responses[] = {
+    {"Form2", "Button3", "Form3", "fatal"},
+    {"Form3", "Button1", "Form9", nullptr},
+    {"Form9", "Button1", "Form10", nullptr},
+    {"Form10", "Button1", "Form11", "continue"},
+    {"Form11", "Button1", nullptr, "cancel"},
+};
+
+enum class Mode { Paint, Walk, Log, Respond };
 
 // Nanoseconds on the monotonic clock, which setting the time of day does not disturb.
 long long now()
@@ -166,6 +202,12 @@ private:
         ++m_painted;
         if (m_mode == Mode::Paint)
             finish(0);
+        if (m_mode == Mode::Respond) {
+            if (m_painted == 1)
+                QTimer::singleShot(0, this, [this] { aim(); });
+            else if (m_clicked && responses[m_step].until && nameOf(window) == responses[m_step].until)
+                m_reached = true;
+        }
         if (m_mode == Mode::Walk) {
             if (m_painted == 1)
                 QTimer::singleShot(0, this, [this] { walk(); });
@@ -186,6 +228,85 @@ private:
             // others, they are gone from the screen.
             syncDisplay();
             say("alone %lld\n", now());
+            if (m_mode == Mode::Respond && m_clicked && !responses[m_step].until)
+                m_reached = true;
+        }
+    }
+
+    QWidget *windowNamed(const char *name) const
+    {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (nameOf(window) == name && window->isVisible())
+                return window;
+        return nullptr;
+    }
+
+    QWidget *buttonOf(const Click &click) const
+    {
+        QWidget *window = windowNamed(click.form);
+        return window ? window->findChild<QAbstractButton *>(QString::fromLatin1(click.button)) : nullptr;
+    }
+
+    // Moves the pointer onto the next button, as a user does before
+    // clicking; the click follows once the program has nothing left to do.
+    void aim()
+    {
+        QWidget *button = buttonOf(responses[m_step]);
+        if (!button) {
+            say("missing %s.%s\n", responses[m_step].form, responses[m_step].button);
+            finish(4);
+        }
+        if (!m_idleWatched) {
+            m_idleWatched = true;
+            connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                    [this] { idle(); });
+        }
+        QCursor::setPos(button->mapToGlobal(button->rect().center()));
+        m_aimed = true;
+    }
+
+    void idle()
+    {
+        if (m_aimed) {
+            m_aimed = false;
+            QMetaObject::invokeMethod(this, [this] { click(); }, Qt::QueuedConnection);
+            return;
+        }
+        if (!m_clicked || !m_reached)
+            return;
+        const Click &done = responses[m_step];
+        if (done.counted) {
+            CALLGRIND_TOGGLE_COLLECT;
+            CALLGRIND_DUMP_STATS_AT(done.counted);
+            say("responded %s\n", done.counted);
+        }
+        m_clicked = m_reached = false;
+        if (++m_step == std::size(responses))
+            finish(0);
+        QMetaObject::invokeMethod(this, [this] { aim(); }, Qt::QueuedConnection);
+    }
+
+    // Presses and releases the mouse's left button on the button under the
+    // pointer, through the button's window as the platform delivers it.
+    void click()
+    {
+        QWidget *button = buttonOf(responses[m_step]);
+        if (!button) {
+            say("missing %s.%s\n", responses[m_step].form, responses[m_step].button);
+            finish(4);
+        }
+        QWindow *window = button->window()->windowHandle();
+        const QPointF local = button->mapTo(button->window(), QPointF(button->rect().center()));
+        const QPointF global = button->mapToGlobal(QPointF(button->rect().center()));
+        if (responses[m_step].counted) {
+            CALLGRIND_ZERO_STATS;
+            CALLGRIND_TOGGLE_COLLECT;
+        }
+        m_clicked = true;
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+            QCoreApplication::postEvent(
+                window, new QMouseEvent(type, local, local, global, Qt::LeftButton, held, Qt::NoModifier));
         }
     }
 
@@ -221,6 +342,13 @@ private:
     QPointer<QWidget> m_walking;
     int m_painted = 0;
     int m_walked = 0;
+    // Where the responses are: the click under way, whether the pointer
+    // waits on its button, whether the click was made and its end reached.
+    size_t m_step = 0;
+    bool m_idleWatched = false;
+    bool m_aimed = false;
+    bool m_clicked = false;
+    bool m_reached = false;
 };
 
 void installProbe()
@@ -235,8 +363,10 @@ void installProbe()
         m = Mode::Walk;
     else if (mode == "log")
         m = Mode::Log;
+    else if (mode == "respond")
+        m = Mode::Respond;
     else {
-        std::fprintf(stderr, "BENCH_PROBE: unknown mode %s (paint, walk or log)\n", mode.constData());
+        std::fprintf(stderr, "BENCH_PROBE: unknown mode %s (paint, walk, log or respond)\n", mode.constData());
         std::exit(2);
     }
     qApp->installEventFilter(new Probe(m, qApp));

@@ -212,6 +212,27 @@ for _ in $(seq "$runs"); do
     wait $! || bench_fail "callgrind of $probe failed"
     count same "$same"
 done
+# Instructions of each response, from the press until the program has
+# nothing left to do: the handler and all it causes to be painted. The
+# probe clicks through the responses itself, on the offscreen platform,
+# and callgrind counts only between its marks.
+progress "instructions of the responses under callgrind, $runs runs"
+for i in $(seq "$runs"); do
+    file=$out/callgrind.respond.$i.out
+    "${clean[@]}" QT_QPA_PLATFORM=offscreen BENCH_PROBE=respond QT_HASH_SEED=0 \
+        valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$file" "$probe" \
+        >"$out/callgrind.respond.log" 2>"$out/callgrind.respond.err" || bench_fail "callgrind of the responses failed"
+    for name in fatal continue cancel; do
+        part=$(grep -l "^desc: Trigger: Client Request: $name\$" "$file".* || true)
+        [[ -n $part ]] || bench_fail "callgrind counted no '$name' response (see $out/callgrind.respond.log)"
+        awk '/^summary:/ { printf "%.3f\n", $2 / 1e6 }' "$part" >>"$out/respond.$name"
+        mv "$part" "$out/callgrind.respond-$name.$i.out"
+    done
+done
+record respond.fatal "$out/respond.fatal"
+record respond.continue "$out/respond.continue"
+record respond.cancel "$out/respond.cancel"
+
 record instructions.probe "$out/instructions.probe"
 record instructions.base "$out/instructions.base"
 record instructions.same "$out/instructions.same"
@@ -251,8 +272,10 @@ pad() {
     local text=$1 width=$2
     printf '%s%*s' "$text" "$((width > ${#text} ? width - ${#text} : 0))" ''
 }
+# A figure's median [min–max], with one decimal or as many as the second argument says.
 cell() {
-    printf '%.1f [%.1f–%.1f]' "${median[$1]}" "${minimum[$1]}" "${maximum[$1]}"
+    local digits=${2:-1}
+    printf "%.${digits}f [%.${digits}f–%.${digits}f]" "${median[$1]}" "${minimum[$1]}" "${maximum[$1]}"
 }
 ratio() {
     awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'
@@ -263,9 +286,12 @@ row() {
 verdict() {
     awk -v ok="$1" 'BEGIN { print ok ? "met" : "MISSED" }'
 }
-# The targets, as ratios to the baseline.
+# The targets: instructions as a ratio to the baseline's and to those of the
+# same window written by hand; start-up within the hand-written window's
+# range of the same run, the least that any program showing this window
+# takes here.
 instructions_target=2.00
-startup_target=1.10
+by_hand_target=1.05
 # "met" or "MISSED": the program's median over the baseline's against a target ratio.
 ratio_verdict() {
     verdict "$(awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { print a / b <= t }')"
@@ -277,17 +303,25 @@ same_row() {
     row "  the same window by hand (bench/same-window.cpp)" "" "$(cell "$key.same")" "$(cell "$key.base")" \
         "$(ratio "${median[$key.same]}" "${median[$key.base]}")" "-"
 }
+# The program's median over the hand-written window's.
+by_hand_row() {
+    local key=$1 target=$2
+    row "  zakhod against the window by hand" "" "" "" "$(ratio "${median[$key.probe]}" "${median[$key.same]}")" "$target"
+}
 startup_row() {
     local key=$1 label=$2
-    row "$label" ms "$(cell "$key.probe")" "$(cell "$key.base")" "$(ratio "${median[$key.probe]}" "${median[$key.base]}")" \
-        "≤ ${startup_target}x: $(ratio_verdict "${median[$key.probe]}" "${median[$key.base]}" "$startup_target")"
+    row "$label" ms "$(cell "$key.probe")" "$(cell "$key.base")" "$(ratio "${median[$key.probe]}" "${median[$key.base]}")" "-"
     same_row "$key"
+    by_hand_row "$key" "≤ by hand's max $(printf %.1f "${maximum[$key.same]}"): $(verdict "$(awk \
+        -v a="${median[$key.probe]}" -v b="${maximum[$key.same]}" 'BEGIN { print a <= b }')")"
 }
 instructions_row() {
     row "instructions to first paint (callgrind)" M "$(cell instructions.probe)" "$(cell instructions.base)" \
         "$(ratio "${median[instructions.probe]}" "${median[instructions.base]}")" \
         "≤ ${instructions_target}x: $(ratio_verdict "${median[instructions.probe]}" "${median[instructions.base]}" "$instructions_target")"
     same_row instructions
+    by_hand_row instructions "≤ ${by_hand_target}x: $(ratio_verdict "${median[instructions.probe]}" \
+        "${median[instructions.same]}" "$by_hand_target")"
 }
 memory_row() {
     local key=$1 label=$2 extra
@@ -296,11 +330,23 @@ memory_row() {
         "$(ratio "${median[$key]}" "${median[peak-painted.base]}") ($extra)" \
         "≤ +8 MiB: $(verdict "$(awk -v e="$extra" 'BEGIN { print e <= 8 }')")"
 }
+# A response is to be painted within half a frame at 60 Hz.
+response_target=8.3
 response_row() {
     local key=$1 label=$2
     row "$label" ms "$(cell "$key")" "-" "-" \
-        "< 16.7 median, < 33 max: $(verdict "$(awk -v m="${median[$key]}" -v x="${maximum[$key]}" \
-                                               'BEGIN { print m < 16.7 && x < 33 }')")"
+        "< $response_target median: $(verdict "$(awk -v m="${median[$key]}" -v t="$response_target" \
+                                               'BEGIN { print m < t }')")"
+}
+# The instructions of each response, against half of what it took before
+# the window beneath a modal one stopped being drawn again when its input
+# is taken away or given back (5.84, 3.05 and 0.78 M).
+declare -A respond_target=([fatal]=2.92 [continue]=1.53 [cancel]=0.39)
+respond_row() {
+    local name=$1 label=$2
+    row "$label" M "$(cell "respond.$name" 2)" "-" "-" \
+        "≤ ${respond_target[$name]} M: $(verdict "$(awk -v m="${median[respond.$name]}" -v t="${respond_target[$name]}" \
+                                                 'BEGIN { print m <= t }')")"
 }
 kib() {
     awk -v b="$1" 'BEGIN { printf "%.0f", b / 1024 }'
@@ -316,6 +362,9 @@ printf 'instructions to first paint: %.1f M against %.1f M, %s the baseline (tar
     "${median[instructions.probe]}" "${median[instructions.base]}" \
     "$(ratio "${median[instructions.probe]}" "${median[instructions.base]}")" "$instructions_target" \
     "$(ratio_verdict "${median[instructions.probe]}" "${median[instructions.base]}" "$instructions_target")"
+printf '                             %s the same window written by hand (target ≤ %sx): %s\n' \
+    "$(ratio "${median[instructions.probe]}" "${median[instructions.same]}")" "$by_hand_target" \
+    "$(ratio_verdict "${median[instructions.probe]}" "${median[instructions.same]}" "$by_hand_target")"
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 row figure unit zakhod baseline ratio target
@@ -325,8 +374,11 @@ startup_row startup-xvfb "start-up to first paint, Xvfb + openbox"
 memory_row peak-painted.probe "peak memory, dial-up window painted (Xvfb)"
 memory_row peak-walk.probe "peak memory, after all $walked other windows (Xvfb)"
 response_row response-fatal "Зайти к провайдеру! → Fatal Error! painted"
+respond_row fatal "  its instructions (callgrind, offscreen)"
 response_row response-continue "Продолжить → second progress window painted"
+respond_row continue "  its instructions (callgrind, offscreen)"
 response_row response-cancel "last Отмена → all four windows gone"
+respond_row cancel "  its instructions (callgrind, offscreen)"
 row "stripped executable" KiB "$(kib "$size_exe")" "$(kib "$size_base")" "$(ratio "$size_exe" "$size_base")" "-"
 row "  of it embedded pictures (files $(kib "$files_pictures") KiB)" KiB "$(kib "$size_pictures")" "-" \
     "$(awk -v a="$size_pictures" -v b="$size_exe" 'BEGIN { printf "%.0f%%", 100 * a / b }')" "-"
