@@ -1,6 +1,7 @@
 #include "Form.h"
 
 #include "ErrorReport.h"
+#include "FrameAnswer.h"
 #include "Placement.h"
 #include "WindowRegistry.h"
 
@@ -86,7 +87,17 @@ void TForm::applyDesign(const Design &design)
 
 TForm::~TForm()
 {
+    // Hidden here, as QWidget's destructor would hide it without waiting.
+    if (isVisible())
+        hide();
     WindowRegistry::instance().remove(this);
+}
+
+void TForm::setVisible(bool visible)
+{
+    if (!visible && isVisible())
+        awaitFrameAnswer(windowHandle());
+    QWidget::setVisible(visible);
 }
 
 void TForm::focusMoved(QWidget *now)

@@ -43,6 +43,9 @@ public:
 
     ~TForm() override;
 
+    // Hides after the compositor's answer to the last frame on Wayland (FrameAnswer.h).
+    void setVisible(bool visible) override;
+
     // The four operations of every handler (with QWidget::show and hide of
     // a component): open modally and close.
     void ShowModal();

@@ -1,0 +1,88 @@
+#include "FrameAnswer.h"
+
+#include <QWindow>
+
+#ifdef ZAKHOD_HAVE_WAYLAND
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QObject>
+#include <QThread>
+#include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformwindow.h>
+
+#include <wayland-client-core.h>
+#endif
+
+namespace shell {
+
+#ifdef ZAKHOD_HAVE_WAYLAND
+namespace {
+
+// Qt 6.4's Wayland client asks for a frame callback with every buffer it
+// attaches. When the compositor answers, the client's frame thread destroys
+// the callback, without the lock that hiding the window takes when it
+// destroys the same callback on the main thread; if the two meet,
+// libwayland aborts on the second destroy ("wl_proxy_unref: Assertion
+// `proxy->refcount > 0' failed"). Qt took the lock there after 6.4.2.
+//
+// An update the window asks for is delivered to it (QEvent::UpdateRequest)
+// only when no callback is outstanding: at once if none is, or else from
+// the handling of the answer, which the frame thread queues on the platform
+// window after it has destroyed the callback. So the window asks, and only
+// the platform window's queued calls are delivered until the update has
+// come; the update itself is not answered with a repaint, which would attach
+// a buffer and ask for a frame again. It asks twice, as the handling of an
+// older answer, queued before the frame now outstanding was drawn, would
+// also deliver the first update.
+
+constexpr int PatienceMs = 100;  // as long as Qt waits for a frame answer itself
+
+class UpdateSwallower : public QObject
+{
+protected:
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::UpdateRequest; }
+};
+
+bool updateDelivered(QWindow *window, wl_display *display, const QDeadlineTimer &deadline)
+{
+    QPlatformWindow *platform = window->handle();
+    QObject *queue = dynamic_cast<QObject *>(platform);
+    window->requestUpdate();
+    while (platform->hasPendingUpdateRequest()) {
+        if (deadline.hasExpired())
+            return false;
+        // The frame may still lie in the connection's buffer, unseen by the compositor.
+        wl_display_flush(display);
+        QCoreApplication::sendPostedEvents(queue, QEvent::MetaCall);
+        if (platform->hasPendingUpdateRequest())
+            QThread::usleep(500);
+    }
+    return true;
+}
+
+} // namespace
+#endif
+
+void awaitFrameAnswer(QWindow *window)
+{
+#ifdef ZAKHOD_HAVE_WAYLAND
+    if (!window || !window->handle() || !window->isVisible()
+        || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    auto *display = static_cast<wl_display *>(
+        QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("wl_display"));
+    if (!display)
+        return;
+    UpdateSwallower swallower;
+    window->installEventFilter(&swallower);
+    const QDeadlineTimer deadline(PatienceMs);
+    if (updateDelivered(window, display, deadline))
+        updateDelivered(window, display, deadline);
+#else
+    Q_UNUSED(window);
+#endif
+}
+
+} // namespace shell
