@@ -48,15 +48,17 @@ ERROR_OK=(125 108)           # "ОК" of the switch-off error
 PICTURE_MIDDLE=(200 300)     # the middle of the picture window
 
 # WM names the window manager: openbox (the default), mutter, metacity,
-# kwin_x11, xfwm4 or icewm. Those that want a session bus get one of their
-# own, which the program does not share; the window manager's output goes
-# to WM_LOG.
+# kwin_x11, xfwm4 or icewm on an X display of its own; or gnome-wayland or
+# kde-wayland, a Wayland session with its Xwayland (start_wayland_session).
+# Those that want a session bus get one of their own, which the program
+# does not share; the window manager's output goes to WM_LOG.
 WM=${WM:-openbox}
 
 start_desktop() {
     XDG_RUNTIME_DIR=$(mktemp -d)
     export XDG_RUNTIME_DIR
     on_exit stop_desktop
+    case $WM in gnome-wayland | kde-wayland) start_wayland_session; return ;; esac
     local fdfile
     fdfile=$(mktemp)
     # -noreset: a server that starts afresh whenever its last client leaves
@@ -107,6 +109,123 @@ start_desktop() {
     fail "$WM did not start: $(tail -n 5 "$WM_LOG")"
 }
 
+# A Wayland session as GNOME and KDE Plasma log into: their compositor,
+# headless on a virtual 1024x768 output, with the X display it offers
+# through Xwayland. The checks, and the program started after this, get the
+# session's environment as the desktop hands it to the programs it starts:
+# XDG_SESSION_TYPE, WAYLAND_DISPLAY, DISPLAY and XAUTHORITY as the compositor
+# sets them, and no platform named.
+start_wayland_session() {
+    chmod 700 "$XDG_RUNTIME_DIR"
+    WM_LOG=$XDG_RUNTIME_DIR/wm.log
+    local session=$XDG_RUNTIME_DIR/session-environment compositor desktop
+    # The compositor starts this once its X display is up; it stays until
+    # stop_desktop, as a session's programs do.
+    local reporter="echo \$\$ >$session.pid && env >$session.part && mv $session.part $session && exec sleep 100000"
+    case $WM in
+        gnome-wayland)
+            desktop=GNOME
+            compositor=(mutter --wayland --headless --virtual-monitor 1024x768 --wayland-display=zakhod-session
+                        -- sh -c "$reporter") ;;
+        kde-wayland)
+            desktop=KDE
+            usable_kwin_wayland
+            compositor=(kwin_wayland --virtual --xwayland --width 1024 --height 768 --socket zakhod-session
+                        --no-lockscreen --no-global-shortcuts --no-kactivities "sh -c '$reporter'") ;;
+    esac
+    command -v "${compositor[0]}" >/dev/null || fail "${compositor[0]} is not installed (scripts/setup.sh --tests installs it)"
+    local bus
+    bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 \
+        --address="unix:path=$XDG_RUNTIME_DIR/bus") || fail "no session bus"
+    BUS_PID=$(sed -n 2p <<<"$bus")
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XAUTHORITY HOME="$XDG_RUNTIME_DIR" \
+        DBUS_SESSION_BUS_ADDRESS="$(head -n1 <<<"$bus")" "${compositor[@]}" >"$WM_LOG" 2>&1 &
+    WM_PID=$!
+    for _ in $(seq $((400 * PATIENCE))); do
+        [[ -s $session ]] && break
+        kill -0 "$WM_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    [[ -s $session ]] || fail "$WM did not start its session: $(tail -n 5 "$WM_LOG")"
+    unset QT_QPA_PLATFORM XAUTHORITY
+    local name value
+    for name in DISPLAY WAYLAND_DISPLAY XAUTHORITY; do
+        value=$(sed -n "s/^$name=//p" "$session")
+        [[ -n $value ]] && export "$name=$value"
+    done
+    [[ -n ${DISPLAY:-} && -n ${WAYLAND_DISPLAY:-} ]] || fail "$WM set no X display beside its Wayland display"
+    export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=$desktop XDG_SESSION_DESKTOP=${desktop,,}
+    for _ in $(seq 400); do
+        wm_name >/dev/null && break
+        sleep 0.05
+    done
+    wm_name >/dev/null || fail "$WM manages no X windows: $(tail -n 5 "$WM_LOG")"
+    if [[ $WM == kde-wayland ]]; then
+        # KWin takes the pointer on the frames it draws from its own seat
+        # only: the X server's test input reaches the windows' insides.
+        FRAMES_TAKE_INPUT=0
+    else
+        # GNOME's compositor takes a remote desktop's pointer as its own.
+        coproc REMOTE_POINTER { DBUS_SESSION_BUS_ADDRESS=$(head -n1 <<<"$bus") /usr/bin/python3 \
+            "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/remote_pointer.py" 2>>"$WM_LOG"; }
+        local answer=
+        read -r -t $((10 * PATIENCE)) answer <&"${REMOTE_POINTER[0]}" || true
+        [[ $answer == ready ]] || fail "no remote desktop pointer on $WM: $(tail -n 3 "$WM_LOG")"
+    fi
+}
+
+# Whether the frames the window manager draws take the tests' pointer.
+FRAMES_TAKE_INPUT=1
+
+# The pointer as the tests move and press it: the X server's test input,
+# or in a GNOME session the remote desktop pointer, which goes through the
+# compositor as a user's does.
+remote_pointer() {
+    local answer=
+    echo "$1" >&"${REMOTE_POINTER[1]}"
+    read -r -t $((10 * PATIENCE)) answer <&"${REMOTE_POINTER[0]}" || true
+    [[ $answer == ok ]] || fail "the compositor's pointer did not take '$1'"
+}
+pointer_to() {
+    if [[ -n ${REMOTE_POINTER_PID:-} ]]; then
+        remote_pointer "to $1 $2"
+        # The compositor moves the pointer after it has answered; a press
+        # sent before the X display sees it there would land where it was.
+        # While the compositor drags a window, the X display is not told.
+        [[ ${3:-} == --dragging ]] && return 0
+        retry pointer_at "$1" "$2" || fail "the pointer did not reach $1,$2: $(xdotool getmouselocation)"
+    else
+        xdotool mousemove "$1" "$2"
+    fi
+}
+pointer_at() { [[ $(xdotool getmouselocation) == "x:$1 y:$2 "* ]]; }
+pointer_press() {
+    if [[ -n ${REMOTE_POINTER_PID:-} ]]; then remote_pointer "press ${1:-1}"; else xdotool mousedown "${1:-1}"; fi
+}
+pointer_release() {
+    if [[ -n ${REMOTE_POINTER_PID:-} ]]; then remote_pointer "release ${1:-1}"; else xdotool mouseup "${1:-1}"; fi
+}
+pointer_click() {
+    if [[ -n ${REMOTE_POINTER_PID:-} ]]; then pointer_press "$@"; pointer_release "$@"; else xdotool click "${1:-1}"; fi
+}
+
+# Debian installs kwin_wayland with a file capability (cap_sys_resource)
+# that some machines, containers among them, refuse to execute. There, and
+# only there, the capability is taken off, and the test says so.
+usable_kwin_wayland() {
+    local kwin
+    kwin=$(command -v kwin_wayland) || fail "kwin_wayland is not installed (scripts/setup.sh --tests installs it)"
+    kwin=$(readlink -f "$kwin")
+    "$kwin" --version >/dev/null 2>&1 && return 0
+    local capability
+    capability=$(getcap "$kwin" 2>/dev/null) || true
+    [[ -n $capability ]] || fail "kwin_wayland does not run: $("$kwin" --version 2>&1 | tail -n 1)"
+    [[ $(id -u) == 0 ]] || fail "kwin_wayland does not run here with its file capability ($capability), and only root can take it off"
+    echo "NOTE: this machine refuses to execute kwin_wayland with its file capability ($capability); taking it off with setcap -r $kwin"
+    setcap -r "$kwin" || fail "setcap -r $kwin failed"
+    "$kwin" --version >/dev/null 2>&1 || fail "kwin_wayland does not run even without its file capability"
+}
+
 # The name the running window manager gives itself.
 wm_name() {
     local check
@@ -122,10 +241,15 @@ stop_desktop() {
         wait "$WM_PID" 2>/dev/null || true
     fi
     [[ -n ${BUS_PID:-} ]] && kill "$BUS_PID" 2>/dev/null || true
+    [[ -n ${REMOTE_POINTER_PID:-} ]] && kill "$REMOTE_POINTER_PID" 2>/dev/null || true
+    # The program the compositor started, which reported the session.
+    [[ -s $XDG_RUNTIME_DIR/session-environment.pid ]] && kill "$(cat "$XDG_RUNTIME_DIR/session-environment.pid")" 2>/dev/null || true
     # An X server still going away takes its socket with it, even one that
     # the next server on the same display number has made meanwhile.
-    kill "$XVFB_PID" 2>/dev/null || true
-    wait "$XVFB_PID" 2>/dev/null || true
+    if [[ -n ${XVFB_PID:-} ]]; then
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+    fi
     rm -rf "$XDG_RUNTIME_DIR"
 }
 
@@ -201,7 +325,8 @@ frame_extents() {
 click_at() {
     local x y w h
     read -r x y w h < <(client_geometry "$1")
-    xdotool mousemove "$((x + $2))" "$((y + $3))" click "${4:-1}"
+    pointer_to "$((x + $2))" "$((y + $3))"
+    pointer_click "${4:-1}"
 }
 
 # Number of dark pixels in a rectangle of a window's client area.
@@ -314,7 +439,8 @@ click_close_box() {
     local x y w h left right top bottom
     read -r x y w h < <(client_geometry "$1")
     read -r left right top bottom < <(frame_extents "$1")
-    xdotool mousemove "$((x + w + right - 12))" "$((y - top / 2))" click 1
+    pointer_to "$((x + w + right - 12))" "$((y - top / 2))"
+    pointer_click 1
 }
 
 # Kills the display server (its pid is $1) under the program: the program

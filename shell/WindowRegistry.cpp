@@ -1,5 +1,7 @@
 #include "WindowRegistry.h"
 
+#include "Activation.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
@@ -68,9 +70,7 @@ void WindowRegistry::raiseTopModal()
 {
     if (m_modal.isEmpty())
         return;
-    QWidget *top = m_modal.last();
-    top->raise();
-    top->activateWindow();
+    activateNow(m_modal.last());
 }
 
 void WindowRegistry::requestEnd()

@@ -1,11 +1,12 @@
-#!/usr/bin/env bash
 # The program under one window manager (the first argument: openbox,
-# mutter, metacity, kwin_x11, xfwm4 or icewm): every window of the line
-# fault centred on the screen by its frame as that window manager draws it
-# at the first showing and where the user left it after that, no window
+# mutter, metacity, kwin_x11, xfwm4 or icewm, or the Wayland sessions
+# gnome-wayland and kde-wayland with their Xwayland): every window of the
+# line fault centred on the screen by its frame as that window manager draws
+# it at the first showing and where the user left it after that, no window
 # moving once it is on screen but for the user's drag, the window beneath
-# taking no click and no close, the chain going at one "Отмена", and the
-# close box and the task bar's close command ending the program.
+# taking no click and no close, the chain going at one "Отмена", the task
+# bar naming the program, and the close box, the task bar's close command
+# and "ОК" of the switch-off error ending the program with status 0.
 # Usage: window-manager.sh WM ZAKHOD WATCH_MOVES
 set -euo pipefail
 WM=${1:?window manager}
@@ -13,6 +14,8 @@ program=${2:?program}
 watcher=${3:?watch_moves}
 source "$(dirname "$0")/../../scripts/desktop.sh"
 start_desktop
+passes=0
+ok() { echo "ok: $*"; passes=$((passes + 1)); }
 
 # Every place each window stands in from the moment it is on screen, as the
 # X server reports it, is written to MOVES by the watcher; the checks below
@@ -72,12 +75,24 @@ assert_centred() {
 }
 
 echo "window manager: $(wm_name)"
+if [[ $WM == *-wayland ]]; then
+    echo "session: XDG_SESSION_TYPE=$XDG_SESSION_TYPE WAYLAND_DISPLAY=$WAYLAND_DISPLAY DISPLAY=$DISPLAY, no platform named"
+    ok "the program, started as the session starts it, shows its window on the session's X display"
+fi
 assert_centred "$MAIN" "dial-up window"
-echo "ok: the dial-up window is centred"
+ok "the dial-up window is centred"
+
+# The task bar names the program by the window's icon name, the
+# application title, and finds its entry by the window's class.
+[[ $(xprop -id "$MAIN" -notype _NET_WM_ICON_NAME) == '_NET_WM_ICON_NAME = "Заход к провайдеру в сети"' ]] \
+    || fail "task-bar title: $(xprop -id "$MAIN" -notype _NET_WM_ICON_NAME)"
+[[ $(xprop -id "$MAIN" -notype WM_CLASS) == 'WM_CLASS = "zakhod", "zakhod"' ]] || fail "$(xprop -id "$MAIN" WM_CLASS)"
+ok "the task bar names the program 'Заход к провайдеру в сети', class zakhod"
 
 click_at "$MAIN" "${GO_ONLINE[@]}"
 fatal=$(wait_window "Fatal Error!")
 assert_centred "$fatal" "Fatal Error!"
+first_place=$(client_geometry "$fatal")
 
 # The dial-up window beneath takes nothing: neither a click on its title bar
 # nor one on "Зайти к провайдеру!" brings it up or opens anything, and
@@ -87,38 +102,49 @@ assert_centred "$fatal" "Fatal Error!"
 read -r x y w h < <(client_geometry "$MAIN")
 read -r left right top bottom < <(frame_extents "$MAIN")
 beneath_fatal() { stacked_as "Заход к провайдеру в сети..." "Fatal Error!" && program_running; }
-xdotool mousemove "$((x + 60))" "$((y - top / 2))" click 1
-holds_for 0.6 "a click on the title bar of the window beneath changes nothing" beneath_fatal
+if ((FRAMES_TAKE_INPUT)); then
+    pointer_to "$((x + 60))" "$((y - top / 2))"
+    pointer_click 1
+    holds_for 0.6 "a click on the title bar of the window beneath changes nothing" beneath_fatal
+fi
 click_at "$MAIN" "${GO_ONLINE[@]}"
 holds_for 0.6 "a click on Зайти к провайдеру! of the window beneath changes nothing" beneath_fatal
-click_close_box "$MAIN"
-holds_for 1 "the close box of the disabled dial-up window changes nothing" beneath_fatal
+if ((FRAMES_TAKE_INPUT)); then
+    click_close_box "$MAIN"
+    holds_for 1 "the close box of the disabled dial-up window changes nothing" beneath_fatal
+fi
 wmctrl -i -c "$MAIN"   # the close command of the task-bar entry
 holds_for 1 "the task-bar close of the disabled dial-up window changes nothing" beneath_fatal
 retry is_active "$fatal" || fail "Fatal Error! is not the active window after the clicks on the window beneath"
-echo "ok: the window beneath takes no click and no close"
+ok "the window beneath takes no click and no close"
+((FRAMES_TAKE_INPUT)) || echo "skipped: the title bar and the close box of the window beneath, and the drag below ($WM takes no test input on its frames)"
 
-# The user drags "Fatal Error!" by its title bar; it comes back there. Only
-# it moves meanwhile.
-assert_nothing_moved
-MOVES_FROM=$((WATCHED + 1))
-read -r x y w h < <(client_geometry "$fatal")
-read -r left right top bottom < <(frame_extents "$fatal")
-xdotool mousemove "$((x + 60))" "$((y - top / 2))" mousedown 1
-for _ in 1 2 3 4 5; do xdotool mousemove_relative -- -20 -16; sleep 0.05; done
-xdotool mouseup 1
-moved() { dragged=$(client_geometry "$fatal"); [[ $dragged != "$x $y $w $h" ]]; }
-retry moved || fail "Fatal Error! did not move when dragged"
-# Where it was left is where it stays, once the window manager is done.
-settled() { local before=$dragged; sleep 0.2; moved && [[ $dragged == "$before" ]]; }
-retry settled || fail "Fatal Error! did not come to rest after the drag: $dragged"
-# The watcher saw the drag, as it would any other move.
-catch_up_watcher
-during=$(sed -n "${MOVES_FROM},${WATCHED}p" "$MOVES" | grep '^moved ' || true)
-grep -q "^moved $(printf '0x%x' "$fatal") " <<<"$during" || fail "the window watcher did not see Fatal Error! dragged"
-others=$(grep -v "^moved $(printf '0x%x' "$fatal") " <<<"$during") \
-    && fail "under $WM, a window moved while Fatal Error! was dragged: $others"
-MOVES_FROM=$((WATCHED + 1))
+dragged=
+if ((FRAMES_TAKE_INPUT)); then
+    # The user drags "Fatal Error!" by its title bar; it comes back there. Only
+    # it moves meanwhile.
+    assert_nothing_moved
+    MOVES_FROM=$((WATCHED + 1))
+    read -r x y w h < <(client_geometry "$fatal")
+    read -r left right top bottom < <(frame_extents "$fatal")
+    grab_x=$((x + 60)) grab_y=$((y - top / 2))
+    pointer_to "$grab_x" "$grab_y"
+    pointer_press 1
+    for step in 1 2 3 4 5; do pointer_to "$((grab_x - 20 * step))" "$((grab_y - 16 * step))" --dragging; sleep 0.05; done
+    pointer_release 1
+    moved() { dragged=$(client_geometry "$fatal"); [[ $dragged != "$x $y $w $h" ]]; }
+    retry moved || fail "Fatal Error! did not move when dragged"
+    # Where it was left is where it stays, once the window manager is done.
+    settled() { local before=$dragged; sleep 0.2; moved && [[ $dragged == "$before" ]]; }
+    retry settled || fail "Fatal Error! did not come to rest after the drag: $dragged"
+    # The watcher saw the drag, as it would any other move.
+    catch_up_watcher
+    during=$(sed -n "${MOVES_FROM},${WATCHED}p" "$MOVES" | grep '^moved ' || true)
+    grep -q "^moved $(printf '0x%x' "$fatal") " <<<"$during" || fail "the window watcher did not see Fatal Error! dragged"
+    others=$(grep -v "^moved $(printf '0x%x' "$fatal") " <<<"$during") \
+        && fail "under $WM, a window moved while Fatal Error! was dragged: $others"
+    MOVES_FROM=$((WATCHED + 1))
+fi
 
 press_key "$fatal" Return   # "Переустановить" has the focus
 first=$(wait_window "Переустановка Windows")
@@ -134,7 +160,7 @@ for id in "${progress[@]}"; do assert_centred "$id" "Переустановка 
 [[ "$(stacking_titles | tr '\n' '|')" == "Заход к провайдеру в сети...|Fatal Error!|Переустановка Windows|Error!|Переустановка Windows|" ]] \
     || fail "stacking: $(stacking_titles | tr '\n' '|')"
 assert_nothing_moved
-echo "ok: every window of the chain is centred, each over the one that opened it, and stays there"
+ok "every window of the chain is centred, each over the one that opened it, and stays there"
 
 # The top one has the keyboard. (xfwm4 leaves _NET_ACTIVE_WINDOW empty
 # here while it draws that window as the focused one, so the X focus is
@@ -144,12 +170,13 @@ top=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/.*, //')
 retry has_focus "$((top))" || fail "the top progress window does not have the keyboard"
 click_at "$((top))" "${PROGRESS_CANCEL[@]}"
 wait_mapped_count 1
-echo "ok: one Отмена removes the four windows"
+ok "one Отмена removes the four windows"
 
 click_at "$MAIN" "${GO_ONLINE[@]}"
 fatal=$(wait_window "Fatal Error!")
-[[ $(client_geometry "$fatal") == "$dragged" ]] \
-    || fail "Fatal Error! came back at $(client_geometry "$fatal"), not where it was left: $dragged"
+left_at=${dragged:-$first_place}
+[[ $(client_geometry "$fatal") == "$left_at" ]] \
+    || fail "Fatal Error! came back at $(client_geometry "$fatal"), not where it was left: $left_at"
 press_key "$fatal" Return
 press_key "$(wait_window "Переустановка Windows")" Return
 press_key "$(wait_window "Error!")" Return
@@ -159,18 +186,35 @@ retry has_focus "$((top))" || fail "the top progress window does not have the ke
 click_at "$((top))" "${PROGRESS_CANCEL[@]}"
 wait_mapped_count 1
 assert_nothing_moved
-echo "ok: Fatal Error!, dragged away, comes back where it was left"
+ok "Fatal Error!${dragged:+, dragged away,} comes back where it was left"
 
-click_close_box "$MAIN"
-wait_exit
-[[ $EXIT_STATUS == 0 ]] || fail "exit status $EXIT_STATUS"
-echo "ok: the close box of the dial-up window ends the program with status 0"
+if ((FRAMES_TAKE_INPUT)); then
+    click_close_box "$MAIN"
+    wait_exit
+    [[ $EXIT_STATUS == 0 ]] || fail "exit status $EXIT_STATUS"
+    ok "the close box of the dial-up window ends the program with status 0"
+else
+    # What the close box asks for, the window manager's close request.
+    wmctrl -i -c "$MAIN"
+    wait_exit
+    [[ $EXIT_STATUS == 0 ]] || fail "exit status $EXIT_STATUS after the close request"
+    ok "the window manager's close request (what its close box sends) ends the program with status 0"
+fi
 
 start_program "$program"
 wmctrl -i -c "$MAIN"
 wait_exit
 [[ $EXIT_STATUS == 0 ]] || fail "exit status $EXIT_STATUS after the task-bar close"
-echo "ok: the task-bar close ends the program with status 0"
+ok "the task-bar close ends the program with status 0"
+
+start_program "$program"
+click_at "$MAIN" "${SWITCH_OFF[@]}"
+switch_off=$(wait_window "Error!")
+assert_centred "$switch_off" "Error! of Выключить"
+click_at "$switch_off" "${ERROR_OK[@]}"
+wait_exit
+[[ $EXIT_STATUS == 0 ]] || fail "exit status $EXIT_STATUS after ОК"
+ok "ОК of the switch-off error ends the program with status 0"
 assert_nothing_moved
-echo "ok: no window moved while on screen but for the drag"
-echo "7 passed, 0 failed"
+ok "no window moved while on screen but for the drag"
+echo "$passes passed, 0 failed$( ((FRAMES_TAKE_INPUT)) || echo ", the frames' input skipped")"
