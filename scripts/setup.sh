@@ -48,7 +48,12 @@ if [[ $tests == 1 ]]; then
               # frame without a decoration, and xfwm4 reads its settings from
               # xfconfd on the session bus.
               mutter metacity kwin-x11 kwin-style-breeze xfwm4 xfconf icewm
-              wmctrl)  # sends the close command a task bar sends
+              wmctrl  # sends the close command a task bar sends
+              # The Wayland sessions: their compositors' X display, KWin's
+              # own, setcap to take off a file capability a machine may refuse
+              # (the KDE session's script says when), and the remote-desktop
+              # pointer of GNOME's session.
+              xwayland kwin-wayland libcap2-bin python3-gi gir1.2-glib-2.0)
 fi
 
 if [[ $sanitize == 1 ]]; then
