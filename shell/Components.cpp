@@ -1,6 +1,7 @@
 #include "Components.h"
 
 #include "Fonts.h"
+#include "KeptLook.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -317,6 +318,55 @@ TProgressBar::TProgressBar(QWidget *parent) : QProgressBar(parent)
 TPopupMenu::TPopupMenu(QWidget *parent) : QMenu(parent) {}
 
 TMenuItem::TMenuItem(QObject *parent) : QAction(parent) {}
+
+// A component keeps its look when its input is taken away or given back.
+void TLabel::changeEvent(QEvent *event)
+{
+    if (!lookKeptThrough(event, this))
+        QLabel::changeEvent(event);
+}
+
+void TButton::changeEvent(QEvent *event)
+{
+    if (!lookKeptThrough(event, this))
+        QPushButton::changeEvent(event);
+}
+
+void TEdit::changeEvent(QEvent *event)
+{
+    if (!lookKeptThrough(event, this))
+        QLineEdit::changeEvent(event);
+}
+
+void TCheckBox::changeEvent(QEvent *event)
+{
+    if (!lookKeptThrough(event, this))
+        QCheckBox::changeEvent(event);
+}
+
+void TRadioButton::changeEvent(QEvent *event)
+{
+    if (!lookKeptThrough(event, this))
+        QRadioButton::changeEvent(event);
+}
+
+void TFilterComboBox::changeEvent(QEvent *event)
+{
+    if (!lookKeptThrough(event, this))
+        QComboBox::changeEvent(event);
+}
+
+void TBevel::changeEvent(QEvent *event)
+{
+    if (!lookKeptThrough(event, this))
+        QWidget::changeEvent(event);
+}
+
+void TProgressBar::changeEvent(QEvent *event)
+{
+    if (!lookKeptThrough(event, this))
+        QProgressBar::changeEvent(event);
+}
 
 bool isGraphicComponent(const QObject *component)
 {

@@ -26,6 +26,9 @@ class TLabel : public QLabel
 public:
     explicit TLabel(QWidget *parent);
     void setCaption(const QString &caption);  // the label takes the size of its text
+
+protected:
+    void changeEvent(QEvent *event) override;  // kept look: KeptLook.h
 };
 
 class TButton : public QPushButton
@@ -35,6 +38,7 @@ public:
     explicit TButton(QWidget *parent);
 
 protected:
+    void changeEvent(QEvent *event) override;  // kept look: KeptLook.h
     void keyPressEvent(QKeyEvent *event) override;  // Enter presses the focused button
 };
 
@@ -45,6 +49,7 @@ public:
     explicit TEdit(QWidget *parent);
 
 protected:
+    void changeEvent(QEvent *event) override;  // kept look: KeptLook.h
     void inputMethodEvent(QInputMethodEvent *event) override;
 };
 
@@ -57,6 +62,7 @@ public:
     QString hint() const { return m_hint; }
 
 protected:
+    void changeEvent(QEvent *event) override;  // kept look: KeptLook.h
     bool event(QEvent *event) override;
     bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
 
@@ -75,6 +81,7 @@ public:
     explicit TRadioButton(QWidget *parent);
 
 protected:
+    void changeEvent(QEvent *event) override;  // kept look: KeptLook.h
     void keyPressEvent(QKeyEvent *event) override;  // arrows move through the group
     void focusInEvent(QFocusEvent *event) override;
     // The whole component answers a click, not only its mark and caption.
@@ -93,6 +100,9 @@ public:
     void showPopup() override;
     // The entries of the drop-down read right to left, still aligned left.
     void readRightToLeft();
+
+protected:
+    void changeEvent(QEvent *event) override;  // kept look: KeptLook.h
 };
 
 struct FilterEntry
@@ -113,6 +123,7 @@ public:
     explicit TBevel(QWidget *parent);
 
 protected:
+    void changeEvent(QEvent *event) override;  // kept look: KeptLook.h
     void paintEvent(QPaintEvent *event) override;
 };
 
@@ -121,6 +132,9 @@ class TProgressBar : public QProgressBar
     Q_OBJECT
 public:
     explicit TProgressBar(QWidget *parent);
+
+protected:
+    void changeEvent(QEvent *event) override;  // kept look: KeptLook.h
 };
 
 class TPopupMenu : public QMenu

@@ -2,8 +2,10 @@
 
 #include "ErrorReport.h"
 #include "FrameAnswer.h"
+#include "KeptLook.h"
 #include "Placement.h"
 #include "WindowRegistry.h"
+#include "WindowsBeneath.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -15,7 +17,6 @@
 #include <QLineEdit>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QPalette>
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
@@ -80,7 +81,7 @@ void TForm::applyDesign(const Design &design)
     setWindowFlags(windowFlagsFor(m_design.borderStyle, m_design.closeBox, false));
     setFixedSize(m_design.clientSize);
     setAttribute(Qt::WA_AlwaysShowToolTips);
-    keepLookWhenDisabled();
+    keepLookWhenDisabled(this);
     if (readsRightToLeft(m_design.biDiMode, QLocale::system()))
         readRightToLeft();
 }
@@ -135,16 +136,8 @@ void TForm::ShowModal()
     const QPointer<QWidget> focus = QApplication::focusWidget();
     WindowRegistry &registry = WindowRegistry::instance();
     QWidget *beneath = registry.topWindow();
-    // 4. Disable every other window on screen. Disabling takes a window's
-    //    focus away; each keeps its own focused component to get it back,
-    //    whether or not it was the active window when this one opened.
-    QList<std::pair<QPointer<QWidget>, QPointer<QWidget>>> disabled;
-    for (QWidget *window : QList<QWidget *>(registry.windows())) {
-        if (window != this && window->isVisible() && window->isEnabled()) {
-            disabled.emplaceBack(window, window->focusWidget());
-            window->setEnabled(false);
-        }
-    }
+    // 4. Disable every other window on screen.
+    WindowsBeneath beneathThis(QList<QWidget *>(registry.windows()), this);
     // A hint shown over a window beneath goes with its input.
     QToolTip::hideText();
     registry.pushModal(this);
@@ -167,13 +160,7 @@ void TForm::ShowModal()
         m_lastFocus = held;
     hideAndRelease();
     registry.popModal(this);
-    for (const auto &[form, held] : disabled) {
-        if (!form)
-            continue;
-        form->setEnabled(true);
-        if (held && held != form && !form->focusWidget())
-            held->setFocus(Qt::ActiveWindowFocusReason);
-    }
+    beneathThis.giveBack();
     if (active)
         active->activateWindow();
     if (focus)
@@ -319,31 +306,12 @@ void TForm::readRightToLeft()
         list->readRightToLeft();
 }
 
-void TForm::keepLookWhenDisabled()
-{
-    // A window beneath a modal one is disabled, which takes its input away,
-    // and inactive; it keeps the look it had in use all the same. Nothing in
-    // the program disables anything else.
-    QPalette look = palette();
-    bool changed = false;
-    for (int role = 0; role < QPalette::NColorRoles; ++role) {
-        const auto r = QPalette::ColorRole(role);
-        for (const QPalette::ColorGroup group : {QPalette::Disabled, QPalette::Inactive}) {
-            if (look.brush(group, r) != look.brush(QPalette::Active, r)) {
-                look.setBrush(group, r, look.brush(QPalette::Active, r));
-                changed = true;
-            }
-        }
-    }
-    if (changed)
-        setPalette(look);
-}
-
 void TForm::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange)
-        keepLookWhenDisabled();
-    QWidget::changeEvent(event);
+        keepLookWhenDisabled(this);
+    if (!lookKeptThrough(event, this))
+        QWidget::changeEvent(event);
 }
 
 void TForm::closeEvent(QCloseEvent *event)

@@ -116,7 +116,6 @@ private:
     bool placeForFirstShow();
     void learnFirstFrame();
     void hideAndRelease();
-    void keepLookWhenDisabled();
     void readRightToLeft();
     QWidget *focusTarget() const;
 

@@ -1,5 +1,6 @@
 #include "ImageComponent.h"
 
+#include "KeptLook.h"
 #include "PictureStore.h"
 
 #include <QPaintEvent>
@@ -65,6 +66,12 @@ void TImage::showEvent(QShowEvent *)
 void TImage::hideEvent(QHideEvent *)
 {
     letGo();
+}
+
+void TImage::changeEvent(QEvent *event)
+{
+    if (!lookKeptThrough(event, this))
+        QWidget::changeEvent(event);
 }
 
 void TImage::paintEvent(QPaintEvent *event)

@@ -30,6 +30,7 @@ public:
     QPoint pictureOffset() const;
 
 protected:
+    void changeEvent(QEvent *event) override;  // kept look: KeptLook.h
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;

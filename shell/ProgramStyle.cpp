@@ -1,8 +1,11 @@
 #include "ProgramStyle.h"
 
 #include "Form.h"
+#include "KeptLook.h"
 
+#include <QComboBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QWidget>
@@ -16,6 +19,15 @@ class ProgramStyle : public QProxyStyle
 {
 public:
     using QProxyStyle::QProxyStyle;
+    // The application's colours keep the look in use beneath a modal
+    // window, for every component alike (KeptLook.h).
+    void polish(QPalette &palette) override
+    {
+        QProxyStyle::polish(palette);
+        keepLookInUse(palette);
+    }
+    using QProxyStyle::polish;
+
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override
     {
@@ -60,21 +72,37 @@ public:
     }
 
 private:
-    // A window beneath a modal one is disabled, so that it takes no input,
-    // but it keeps the look it had in use (its palette does the same for
-    // colours). Nothing else in the windows is ever disabled. It shows no
-    // hover either: the pointer is not its to have.
+    // The state a component is drawn in. A window beneath a modal one is
+    // disabled, so that it takes no input, but it keeps the look it had in
+    // use (its palette does the same for colours). Nothing else in the
+    // windows is ever disabled. It shows no hover either: the pointer is
+    // not its to have. It is inactive too, which looks the same.
+    // The style shows the focus of a button or a drop-down only once the
+    // keyboard has moved it; until then they are drawn without it.
+    // Drawn in the state that looks the same, a component takes the
+    // drawings the style has kept from its earlier paints, instead of
+    // making new ones.
+    static State drawnState(State state, const QWidget *widget)
+    {
+        if (!widget->isEnabled() && qobject_cast<const TForm *>(widget->window()))
+            state = (state | State_Enabled | State_Active) & ~State_MouseOver;
+        if (!(state & State_KeyboardFocusChange)
+            && (qobject_cast<const QPushButton *>(widget) || qobject_cast<const QComboBox *>(widget)))
+            state &= ~(State_HasFocus | State_Selected);
+        return state;
+    }
+
     template<class Draw>
     static void drawInUse(const QStyleOption *option, const QWidget *widget, Draw draw)
     {
-        if (!option || !widget || widget->isEnabled() || !qobject_cast<const TForm *>(widget->window())) {
+        if (!option || !widget) {
             draw();
             return;
         }
         // The option is the caller's, lent for this call; it is given back as it came.
         auto *lent = const_cast<QStyleOption *>(option);
         const QStyle::State state = lent->state;
-        lent->state = (state | State_Enabled) & ~State_MouseOver;
+        lent->state = drawnState(state, widget);
         draw();
         lent->state = state;
     }

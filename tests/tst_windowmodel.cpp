@@ -17,8 +17,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScreen>
 #include <QStyle>
 #include <QToolTip>
@@ -43,6 +46,34 @@ QString button(int number, int tabOrder, const QString &handler)
                           "    Caption = \"B%1\"\n    TabOrder = %3\n    OnClick = %4\n  end\n")
         .arg(number).arg(10 + 30 * (number - 1)).arg(tabOrder).arg(handler);
 }
+
+// The region of a window drawn again, in the window's coordinates: what it
+// and its components paint.
+class DrawnAgain : public QObject
+{
+public:
+    explicit DrawnAgain(QWidget *window) : m_window(window)
+    {
+        window->installEventFilter(this);
+        for (QWidget *component : window->findChildren<QWidget *>())
+            component->installEventFilter(this);
+    }
+    QRegion region() const { return m_region; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *widget = static_cast<QWidget *>(watched);
+            m_region += static_cast<QPaintEvent *>(event)->region().translated(widget->mapTo(m_window, QPoint()));
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    QRegion m_region;
+};
 
 } // namespace
 
@@ -572,6 +603,40 @@ private slots:
         m_main->popupMenu()->actions().first()->trigger();
         m_main->popupMenu()->hide();
         QCOMPARE(m_count, 2);
+    }
+
+    void windowBeneathIsDrawnAgainOnlyWhereItsLookChanges()
+    {
+        // Beneath a modal window the main one keeps its look: only the
+        // button under the pointer, which loses its hover, and the field,
+        // which loses its focus, are drawn again, there and back.
+        Fixture *a = nullptr;
+        a = new Fixture(QStringLiteral("TA"), dialog(QStringLiteral("A"), {}, button(1, 0, QStringLiteral("Done"))),
+                        {{QStringLiteral("Done"), [&] { a->Close(); }}});
+        m_app->adopt(a);
+        auto *hovered = m_main->findChild<TButton *>(QStringLiteral("Button1"));
+        auto *edit = m_main->findChild<TEdit *>(QStringLiteral("Edit1"));
+        edit->setFocus();
+        QCursor::setPos(hovered->mapToGlobal(hovered->rect().center()));
+        QTRY_VERIFY(hovered->underMouse());
+        QTRY_VERIFY(edit->hasFocus());
+        const QRegion changing = QRegion(hovered->geometry()) + edit->geometry();
+        std::unique_ptr<DrawnAgain> drawn = std::make_unique<DrawnAgain>(m_main);
+        QRegion disabling;
+        Steps steps{
+            {Condition([&] { return !m_main->isEnabled() && drawn->region().contains(hovered->geometry()); },
+                       QStringLiteral("the button under the pointer drawn again")),
+             [&] {
+                 disabling = drawn->region();
+                 drawn = std::make_unique<DrawnAgain>(m_main);
+                 a->Close();
+             }},
+        };
+        a->ShowModal();
+        QVERIFY(m_main->isEnabled());
+        QVERIFY2((disabling - changing).isEmpty(), "drawn again beneath the modal window where nothing changed");
+        QTRY_VERIFY(drawn->region().contains(hovered->geometry()));
+        QVERIFY2((drawn->region() - changing).isEmpty(), "drawn again where nothing changed as the input came back");
     }
 
     void componentSemantics()
