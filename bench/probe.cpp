@@ -10,13 +10,13 @@
 //   BENCH_PROBE=respond clicks through the benchmark's three responses itself
 //                      (the pointer moved onto each button first) and, run
 //                      under callgrind with --collect-atstart=no, counts each
-//                      one from the press until the event loop has nothing
-//                      left to do after its window is painted or the others
-//                      are gone, dumping the count under the response's name.
+//                      one from the release that clicks until, its window
+//                      painted or the others gone, nothing has been drawn for
+//                      a tenth of a second, dumping the count under the
+//                      response's name.
 // Without BENCH_PROBE it does nothing.
 
 #include <QAbstractButton>
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
@@ -136,6 +136,9 @@ class Probe : public QObject
 public:
     Probe(Mode mode, QObject *parent) : QObject(parent), m_mode(mode)
     {
+        m_settled.setSingleShot(true);
+        m_settled.setInterval(100);
+        connect(&m_settled, &QTimer::timeout, this, [this] { settled(); });
         if (m_mode != Mode::Log) {
             // A window that never paints must not hang the benchmark.
             QTimer::singleShot(60000, this, [] {
@@ -160,7 +163,13 @@ protected:
             if (QWidget *window = ordinaryWindow(object))
                 m_unpainted.insert(window);
             break;
+        case QEvent::UpdateRequest:
+            if (m_settled.isActive())
+                m_settled.start();
+            break;
         case QEvent::Paint:
+            if (m_settled.isActive())
+                m_settled.start();
             if (QWidget *window = ordinaryWindow(object); window && m_unpainted.remove(window)) {
                 // The backing store is flushed once every widget of the
                 // window has painted, after this event; a queued call runs
@@ -206,7 +215,7 @@ private:
             if (m_painted == 1)
                 QTimer::singleShot(0, this, [this] { aim(); });
             else if (m_clicked && responses[m_step].until && nameOf(window) == responses[m_step].until)
-                m_reached = true;
+                reached();
         }
         if (m_mode == Mode::Walk) {
             if (m_painted == 1)
@@ -229,8 +238,14 @@ private:
             syncDisplay();
             say("alone %lld\n", now());
             if (m_mode == Mode::Respond && m_clicked && !responses[m_step].until)
-                m_reached = true;
+                reached();
         }
+    }
+
+    void reached()
+    {
+        m_reached = true;
+        m_settled.start();
     }
 
     QWidget *windowNamed(const char *name) const
@@ -256,16 +271,15 @@ private:
             say("missing %s.%s\n", responses[m_step].form, responses[m_step].button);
             finish(4);
         }
-        if (!m_idleWatched) {
-            m_idleWatched = true;
-            connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-                    [this] { idle(); });
-        }
         QCursor::setPos(button->mapToGlobal(button->rect().center()));
         m_aimed = true;
+        m_settled.start();
     }
 
-    void idle()
+    // The program has drawn all it had to: no window has been drawn or asked
+    // to be for a while. (Its drawing waits for the platform's next update,
+    // a few milliseconds, so the event loop's being idle is not enough.)
+    void settled()
     {
         if (m_aimed) {
             m_aimed = false;
@@ -298,16 +312,22 @@ private:
         QWindow *window = button->window()->windowHandle();
         const QPointF local = button->mapTo(button->window(), QPointF(button->rect().center()));
         const QPointF global = button->mapToGlobal(QPointF(button->rect().center()));
-        if (responses[m_step].counted) {
-            CALLGRIND_ZERO_STATS;
-            CALLGRIND_TOGGLE_COLLECT;
-        }
         m_clicked = true;
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-            QCoreApplication::postEvent(
-                window, new QMouseEvent(type, local, local, global, Qt::LeftButton, held, Qt::NoModifier));
+        QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, local, local, global,
+                                                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        // Counted from the release, which clicks: the handler and all it
+        // causes. Posted events come in the order they were posted.
+        if (responses[m_step].counted) {
+            QMetaObject::invokeMethod(
+                this,
+                [] {
+                    CALLGRIND_ZERO_STATS;
+                    CALLGRIND_TOGGLE_COLLECT;
+                },
+                Qt::QueuedConnection);
         }
+        QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, local, local, global,
+                                                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     }
 
     // Opens every window but the main one modally, in creation order.
@@ -345,7 +365,7 @@ private:
     // Where the responses are: the click under way, whether the pointer
     // waits on its button, whether the click was made and its end reached.
     size_t m_step = 0;
-    bool m_idleWatched = false;
+    QTimer m_settled;
     bool m_aimed = false;
     bool m_clicked = false;
     bool m_reached = false;

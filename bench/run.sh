@@ -212,10 +212,11 @@ for _ in $(seq "$runs"); do
     wait $! || bench_fail "callgrind of $probe failed"
     count same "$same"
 done
-# Instructions of each response, from the press until the program has
-# nothing left to do: the handler and all it causes to be painted. The
-# probe clicks through the responses itself, on the offscreen platform,
-# and callgrind counts only between its marks.
+# Instructions of each response, from the release that clicks until its
+# window is painted (or the others are gone) and nothing more is drawn: the
+# handler and all it causes to be painted. The probe clicks through the
+# responses itself, on the offscreen platform, and callgrind counts only
+# between its marks.
 progress "instructions of the responses under callgrind, $runs runs"
 for i in $(seq "$runs"); do
     file=$out/callgrind.respond.$i.out
@@ -338,10 +339,10 @@ response_row() {
         "< $response_target median: $(verdict "$(awk -v m="${median[$key]}" -v t="$response_target" \
                                                'BEGIN { print m < t }')")"
 }
-# The instructions of each response, against half of what it took before
-# the window beneath a modal one stopped being drawn again when its input
-# is taken away or given back (5.84, 3.05 and 0.78 M).
-declare -A respond_target=([fatal]=2.92 [continue]=1.53 [cancel]=0.39)
+# The instructions of each response, against half of what it took while
+# the windows beneath a modal one were drawn again whole as their input was
+# taken away and given back (4.08, 2.62 and 4.29 M).
+declare -A respond_target=([fatal]=2.04 [continue]=1.31 [cancel]=2.15)
 respond_row() {
     local name=$1 label=$2
     row "$label" M "$(cell "respond.$name" 2)" "-" "-" \
