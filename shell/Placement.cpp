@@ -168,6 +168,30 @@ bool askFrameExtents(QWidget *window, QMargins &margins)
     return false;
 }
 
+bool hasProperty(xcb_connection_t *c, xcb_window_t id, xcb_atom_t property)
+{
+    xcb_get_property_reply_t *reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, id, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
+    const bool present = reply && reply->type != XCB_ATOM_NONE;
+    std::free(reply);
+    return present;
+}
+
+// Waits, a second at most, until the window manager has taken a window
+// just mapped: it writes the window's state once it has. Qt's event reader
+// keeps the connection's events, so the property is looked at, soon after
+// the map and then further apart.
+void waitUntilManaged(xcb_connection_t *c, xcb_window_t id)
+{
+    const xcb_atom_t state = atom(c, "WM_STATE");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    auto pause = std::chrono::microseconds(50);
+    while (!hasProperty(c, id, state) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(2000));
+    }
+}
+
 // Gravity in a window's size hints (WM_NORMAL_HINTS): what the position
 // asked for is the position of. With centre gravity the window manager keeps
 // the middle of the client area asked for as the middle of the frame it
@@ -313,15 +337,27 @@ void showWithCentreGravity(QWidget *window)
     if (xcb_connection_t *c = x11Connection()) {
         // Qt writes the size hints, with gravity of its own, right before
         // it maps the window, and the window manager reads them when it
-        // takes the map. The server is held from before Qt's hints until
-        // ours replace them, so that ours are what it reads. Nothing in
-        // between waits for another client.
+        // takes the map, at a time of its own: holding the server does not
+        // keep every window manager from reading in between (KWin in a
+        // Wayland session does not wait for it). So the window is mapped
+        // here first, on the hints Qt wrote when it was placed with centre
+        // gravity put in and with the window it is transient for, which
+        // Qt also writes only then, and Qt shows it once the window manager
+        // has taken it; Qt's own map then finds it mapped.
         const auto id = xcb_window_t(window->winId());
-        xcb_grab_server(c);
-        window->show();
+        // The toolkit passes the place on to its window when the widget is
+        // shown, and would move the window the manager has just placed.
+        window->windowHandle()->setGeometry(window->geometry());
+        if (const QWindow *parent = window->windowHandle()->transientParent()) {
+            const auto parentId = xcb_window_t(parent->winId());
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                                &parentId);
+        }
         setGravity(c, id, CentreGravity);
-        xcb_ungrab_server(c);
+        xcb_map_window(c, id);
         xcb_flush(c);
+        waitUntilManaged(c, id);
+        window->show();
         return;
     }
 #endif
