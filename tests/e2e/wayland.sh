@@ -23,26 +23,11 @@ export QT_QPA_PLATFORM=wayland LC_ALL=C.UTF-8
 
 if [[ $mode == --qtest ]]; then
     start_weston
-    # FIXME: Qt 6.4's Wayland client (Debian 12) destroys a window's frame
-    # callback on two threads at once when the window is hidden just as the
-    # compositor answers its last frame: QWaylandWindow::reset() does not
-    # take the frame lock that the frame thread's handler runs under, and
-    # libwayland aborts on the second destroy; Qt took the lock there after
-    # 6.4.2. The tests close windows within microseconds of drawing them, as
-    # a user's clicks hardly can, so a run that ends on exactly that abort
-    # is run again, at most twice; any other failure fails at once.
-    race="wl_proxy_unref: Assertion \`proxy->refcount > 0' failed"
-    output=$XDG_RUNTIME_DIR/qtest.out
-    for attempt in 1 2 3; do
-        # Qt's Wayland input method looks up the seat's keyboard whenever a
-        # field takes a key, and dereferences nothing when there is no seat;
-        # a user's keys always come through one, the test's own keys do not.
-        status=0
-        QT_IM_MODULE=none QT_ACCESSIBILITY=1 QTEST_FUNCTION_TIMEOUT=60000 "$program" 2>&1 | tee "$output" \
-            || status=${PIPESTATUS[0]}
-        (( status != 0 )) && grep -qF "$race" "$output" && (( attempt < 3 )) || exit "$status"
-        echo "NOTE: Qt's Wayland frame callback race ended attempt $attempt; running the tests again"
-    done
+    # Qt's Wayland input method looks up the seat's keyboard whenever a
+    # field takes a key, and dereferences nothing when there is no seat; a
+    # user's keys always come through one, the test's own keys do not.
+    QT_IM_MODULE=none QT_ACCESSIBILITY=1 QTEST_FUNCTION_TIMEOUT=60000 "$program"
+    exit
 fi
 [[ $mode == --program || $mode == --end-by=* ]] || fail "unknown mode $mode"
 
