@@ -1,7 +1,6 @@
 #include "Components.h"
 
 #include "Fonts.h"
-#include "KeptLook.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -19,7 +18,7 @@
 
 namespace shell {
 
-TLabel::TLabel(QWidget *parent) : QLabel(parent)
+TLabel::TLabel(QWidget *parent) : KeepsLook<QLabel>(parent)
 {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop | Qt::AlignAbsolute);
@@ -87,7 +86,7 @@ const EnterReleases &enterReleases()
 // Buttons, the list and option buttons have no context menu of their own,
 // and a right click on them does not reach the window's menu either: only
 // the background and the components that name the menu show it.
-TButton::TButton(QWidget *parent) : QPushButton(parent)
+TButton::TButton(QWidget *parent) : KeepsLook<QPushButton>(parent)
 {
     setAutoDefault(false);
     setDefault(false);
@@ -105,7 +104,7 @@ void TButton::keyPressEvent(QKeyEvent *event)
     QPushButton::keyPressEvent(event);
 }
 
-TEdit::TEdit(QWidget *parent) : QLineEdit(parent)
+TEdit::TEdit(QWidget *parent) : KeepsLook<QLineEdit>(parent)
 {
     // Text typed, pasted or dropped in characters the built-in faces lack is
     // drawn from the desktop's fonts. The field has laid its text out by the
@@ -127,7 +126,7 @@ void TEdit::inputMethodEvent(QInputMethodEvent *event)
     QLineEdit::inputMethodEvent(event);
 }
 
-TCheckBox::TCheckBox(QWidget *parent) : QCheckBox(parent) {}
+TCheckBox::TCheckBox(QWidget *parent) : KeepsLook<QCheckBox>(parent) {}
 
 QString wrapToWidth(const QString &text, const QFont &font, int width)
 {
@@ -179,7 +178,7 @@ bool TCheckBox::event(QEvent *event)
     return true;
 }
 
-TRadioButton::TRadioButton(QWidget *parent) : QRadioButton(parent)
+TRadioButton::TRadioButton(QWidget *parent) : KeepsLook<QRadioButton>(parent)
 {
     setContextMenuPolicy(Qt::PreventContextMenu);
     setFocusPolicy(Qt::ClickFocus);
@@ -234,7 +233,7 @@ void TRadioButton::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
-TFilterComboBox::TFilterComboBox(QWidget *parent) : QComboBox(parent)
+TFilterComboBox::TFilterComboBox(QWidget *parent) : KeepsLook<QComboBox>(parent)
 {
     setEditable(false);
     setContextMenuPolicy(Qt::PreventContextMenu);
@@ -292,7 +291,7 @@ void TFilterComboBox::setFilter(const QString &filter)
     setCurrentIndex(count() > 0 ? 0 : -1);
 }
 
-TBevel::TBevel(QWidget *parent) : QWidget(parent) {}
+TBevel::TBevel(QWidget *parent) : KeepsLook<QWidget>(parent) {}
 
 void TBevel::paintEvent(QPaintEvent *)
 {
@@ -308,7 +307,7 @@ void TBevel::paintEvent(QPaintEvent *)
     painter.drawLine(right, 0, right, bottom);
 }
 
-TProgressBar::TProgressBar(QWidget *parent) : QProgressBar(parent)
+TProgressBar::TProgressBar(QWidget *parent) : KeepsLook<QProgressBar>(parent)
 {
     setRange(0, 100);
     setTextVisible(false);
@@ -318,55 +317,6 @@ TProgressBar::TProgressBar(QWidget *parent) : QProgressBar(parent)
 TPopupMenu::TPopupMenu(QWidget *parent) : QMenu(parent) {}
 
 TMenuItem::TMenuItem(QObject *parent) : QAction(parent) {}
-
-// A component keeps its look when its input is taken away or given back.
-void TLabel::changeEvent(QEvent *event)
-{
-    if (!lookKeptThrough(event, this))
-        QLabel::changeEvent(event);
-}
-
-void TButton::changeEvent(QEvent *event)
-{
-    if (!lookKeptThrough(event, this))
-        QPushButton::changeEvent(event);
-}
-
-void TEdit::changeEvent(QEvent *event)
-{
-    if (!lookKeptThrough(event, this))
-        QLineEdit::changeEvent(event);
-}
-
-void TCheckBox::changeEvent(QEvent *event)
-{
-    if (!lookKeptThrough(event, this))
-        QCheckBox::changeEvent(event);
-}
-
-void TRadioButton::changeEvent(QEvent *event)
-{
-    if (!lookKeptThrough(event, this))
-        QRadioButton::changeEvent(event);
-}
-
-void TFilterComboBox::changeEvent(QEvent *event)
-{
-    if (!lookKeptThrough(event, this))
-        QComboBox::changeEvent(event);
-}
-
-void TBevel::changeEvent(QEvent *event)
-{
-    if (!lookKeptThrough(event, this))
-        QWidget::changeEvent(event);
-}
-
-void TProgressBar::changeEvent(QEvent *event)
-{
-    if (!lookKeptThrough(event, this))
-        QProgressBar::changeEvent(event);
-}
 
 bool isGraphicComponent(const QObject *component)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImageComponent.h"
+#include "KeptLook.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,40 +21,35 @@
 
 namespace shell {
 
-class TLabel : public QLabel
+class TLabel : public KeepsLook<QLabel>
 {
     Q_OBJECT
 public:
     explicit TLabel(QWidget *parent);
     void setCaption(const QString &caption);  // the label takes the size of its text
-
-protected:
-    void changeEvent(QEvent *event) override;  // kept look: KeptLook.h
 };
 
-class TButton : public QPushButton
+class TButton : public KeepsLook<QPushButton>
 {
     Q_OBJECT
 public:
     explicit TButton(QWidget *parent);
 
 protected:
-    void changeEvent(QEvent *event) override;  // kept look: KeptLook.h
     void keyPressEvent(QKeyEvent *event) override;  // Enter presses the focused button
 };
 
-class TEdit : public QLineEdit
+class TEdit : public KeepsLook<QLineEdit>
 {
     Q_OBJECT
 public:
     explicit TEdit(QWidget *parent);
 
 protected:
-    void changeEvent(QEvent *event) override;  // kept look: KeptLook.h
     void inputMethodEvent(QInputMethodEvent *event) override;
 };
 
-class TCheckBox : public QCheckBox
+class TCheckBox : public KeepsLook<QCheckBox>
 {
     Q_OBJECT
 public:
@@ -62,7 +58,6 @@ public:
     QString hint() const { return m_hint; }
 
 protected:
-    void changeEvent(QEvent *event) override;  // kept look: KeptLook.h
     bool event(QEvent *event) override;
     bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
 
@@ -74,14 +69,13 @@ private:
 // where possible; a single word wider than the width is broken inside.
 QString wrapToWidth(const QString &text, const QFont &font, int width);
 
-class TRadioButton : public QRadioButton
+class TRadioButton : public KeepsLook<QRadioButton>
 {
     Q_OBJECT
 public:
     explicit TRadioButton(QWidget *parent);
 
 protected:
-    void changeEvent(QEvent *event) override;  // kept look: KeptLook.h
     void keyPressEvent(QKeyEvent *event) override;  // arrows move through the group
     void focusInEvent(QFocusEvent *event) override;
     // The whole component answers a click, not only its mark and caption.
@@ -91,7 +85,7 @@ private:
     void updateTabStops();
 };
 
-class TFilterComboBox : public QComboBox
+class TFilterComboBox : public KeepsLook<QComboBox>
 {
     Q_OBJECT
 public:
@@ -100,9 +94,6 @@ public:
     void showPopup() override;
     // The entries of the drop-down read right to left, still aligned left.
     void readRightToLeft();
-
-protected:
-    void changeEvent(QEvent *event) override;  // kept look: KeptLook.h
 };
 
 struct FilterEntry
@@ -116,25 +107,21 @@ QList<FilterEntry> parseFilter(const QString &filter);
 
 // A lowered frame: one line in the shadow colour along the top and the
 // left, one in the highlight colour along the bottom and the right.
-class TBevel : public QWidget
+class TBevel : public KeepsLook<QWidget>
 {
     Q_OBJECT
 public:
     explicit TBevel(QWidget *parent);
 
 protected:
-    void changeEvent(QEvent *event) override;  // kept look: KeptLook.h
     void paintEvent(QPaintEvent *event) override;
 };
 
-class TProgressBar : public QProgressBar
+class TProgressBar : public KeepsLook<QProgressBar>
 {
     Q_OBJECT
 public:
     explicit TProgressBar(QWidget *parent);
-
-protected:
-    void changeEvent(QEvent *event) override;  // kept look: KeptLook.h
 };
 
 class TPopupMenu : public QMenu

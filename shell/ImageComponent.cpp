@@ -1,6 +1,5 @@
 #include "ImageComponent.h"
 
-#include "KeptLook.h"
 #include "PictureStore.h"
 
 #include <QPaintEvent>
@@ -8,7 +7,7 @@
 
 namespace shell {
 
-TImage::TImage(QWidget *parent) : QWidget(parent) {}
+TImage::TImage(QWidget *parent) : KeepsLook<QWidget>(parent) {}
 
 void TImage::setPicture(const QString &file)
 {
@@ -66,12 +65,6 @@ void TImage::showEvent(QShowEvent *)
 void TImage::hideEvent(QHideEvent *)
 {
     letGo();
-}
-
-void TImage::changeEvent(QEvent *event)
-{
-    if (!lookKeptThrough(event, this))
-        QWidget::changeEvent(event);
 }
 
 void TImage::paintEvent(QPaintEvent *event)

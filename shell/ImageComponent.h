@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeptLook.h"
 #include "PictureDecoding.h"
 #include "StreamedPicture.h"
 
@@ -17,7 +18,7 @@ namespace shell {
 // screen: most windows are hidden most of the time. A JPEG picture and a
 // bitmap stored as it is are only checked, and drawn a row at a time
 // (StreamedPicture).
-class TImage : public QWidget
+class TImage : public KeepsLook<QWidget>
 {
     Q_OBJECT
 public:
@@ -30,7 +31,6 @@ public:
     QPoint pictureOffset() const;
 
 protected:
-    void changeEvent(QEvent *event) override;  // kept look: KeptLook.h
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;

@@ -27,4 +27,19 @@ void keepLookWhenDisabled(QWidget *window);
 // held down comes up, an open drop-down closes.
 bool lookKeptThrough(QEvent *event, QWidget *component);
 
+// A component that keeps its look through a change of input.
+template<class Widget>
+class KeepsLook : public Widget
+{
+public:
+    using Widget::Widget;
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (!lookKeptThrough(event, this))
+            Widget::changeEvent(event);
+    }
+};
+
 } // namespace shell
