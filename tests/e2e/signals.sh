@@ -37,19 +37,29 @@ open_chain() {
 # Sends the signal(s) and checks that the windows went innermost first and
 # the program ended with status 0.
 end_by() {
-    local order=$XDG_RUNTIME_DIR/order expected=() id
+    local order expected=() id watch_status=0
+    # Each watcher writes to a file of its own, made empty before it starts:
+    # the shell truncates a file named after & only once the background job
+    # runs, and a "ready" left by the watcher before would let the signal go
+    # before this one watches, so that it missed the first windows to go.
+    order=$(mktemp -p "$XDG_RUNTIME_DIR" order.XXXXXX)
     "$watcher" "${CHAIN[@]}" >"$order" &
     local watch=$!
-    watching() { [[ $(head -n1 "$order") == ready ]]; }
+    watching() {
+        [[ $(head -n1 "$order") == ready ]] && return 0
+        kill -0 "$watch" 2>/dev/null || fail "SIG$*: the window watcher ended before it watched: $(cat "$order")"
+        return 1
+    }
     retry watching || fail "SIG$*: the window watcher did not start watching: $(cat "$order")"
     for signal in "$@"; do kill -"$signal" "$PROGRAM_PID"; done
     wait_exit
-    wait "$watch" || true
+    wait "$watch" || watch_status=$?
     [[ $EXIT_STATUS == 0 ]] || fail "SIG$*: exit status $EXIT_STATUS"
     for id in "${CHAIN[@]}"; do expected+=("$(printf '0x%x' "$id")"); done
     local seen
     seen=$(sed -n '2,$p' "$order" | cut -d' ' -f2 | paste -sd' ')
-    [[ $seen == "${expected[*]}" ]] || fail "SIG$*: the windows went as $seen, innermost first is ${expected[*]}"
+    [[ $seen == "${expected[*]}" ]] || fail "SIG$*: the windows went as $(sed -n '2,$p' "$order" | paste -sd,)" \
+        "(watcher status $watch_status), innermost first is ${expected[*]}"
 }
 
 start_desktop

@@ -10,6 +10,19 @@
 #include <set>
 #include <unistd.h>
 
+namespace {
+
+// A window gone before it is watched has missed its going: it is named, and
+// the watcher ends with status 2 before it says "ready".
+int onError(Display *, XErrorEvent *error)
+{
+    std::fprintf(stderr, "watch_unmaps: window 0x%lx cannot be watched (X error %d)\n", error->resourceid,
+                 int(error->error_code));
+    std::exit(2);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     Display *display = XOpenDisplay(nullptr);
@@ -17,6 +30,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "watch_unmaps: no display\n");
         return 2;
     }
+    XSetErrorHandler(onError);
     std::set<Window> watched;
     for (int i = 1; i < argc; ++i) {
         const Window window = std::strtoul(argv[i], nullptr, 0);
