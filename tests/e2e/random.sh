@@ -13,7 +13,11 @@ seeds=("$@")
 [[ ${#seeds[@]} -gt 0 ]] || seeds=(1 2 3)
 start_desktop
 for seed in "${seeds[@]}"; do
-    "$driver" "$program" "$forms" "$seed" "$actions" || fail "seed $seed"
+    status=0
+    "$driver" "$program" "$forms" "$seed" "$actions" || status=$?
+    # The driver says what differed; one killed says nothing itself.
+    (( status <= 128 )) || fail "seed $seed: the driver was killed by SIG$(kill -l $((status - 128)))"
+    (( status == 0 )) || fail "seed $seed: the driver ended with status $status"
     echo "ok: seed $seed, $actions actions"
 done
 echo "${#seeds[@]} passed, 0 failed"

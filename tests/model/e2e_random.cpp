@@ -39,6 +39,10 @@ namespace {
 Display *display = nullptr;
 pid_t program = 0;
 int exitStatus = -1;
+// The seed and the actions sent since the program last started, for the
+// report of a failure.
+std::string seedText;
+std::vector<std::string> actionLog;
 
 void sleepMs(int ms)
 {
@@ -85,7 +89,11 @@ bool holdsFor(const std::function<bool()> &condition, int ms)
 
 [[noreturn]] void die(const std::string &message)
 {
-    std::fprintf(stderr, "FAIL: %s\n", message.c_str());
+    std::string actions;
+    for (const auto &line : actionLog)
+        actions += line + "\n";
+    std::fprintf(stderr, "FAIL: %s\nactions since the program started (seed %s):\n%s", message.c_str(),
+                 seedText.c_str(), actions.empty() ? "none\n" : actions.c_str());
     if (program > 0)
         kill(program, SIGKILL);
     std::exit(1);
@@ -435,7 +443,7 @@ bool covered(const std::vector<Window> &windows, size_t index, int px, int py)
 
 } // namespace
 
-int main(int argc, char **argv)
+int run(int argc, char **argv)
 {
     if (argc != 5) {
         std::fprintf(stderr, "usage: %s PROGRAM FORMS_DIR SEED ACTIONS\n", argv[0]);
@@ -453,18 +461,29 @@ int main(int argc, char **argv)
     auto pick = [&](size_t n) { return int(rng() % n); };
 
     long made = 0, programs = 0;
-    std::vector<std::string> log;
+    seedText = argv[3];
     while (made < budget) {
+        actionLog.clear();
         startProgram(path);
         ++programs;
         model::Model m;
-        log.clear();
         bool focused = true;
         if (const std::string d = settle(m); !d.empty())
             die("at start: " + d);
         while (made < budget && !m.ended()) {
             const auto windows = mappedWindows();
             const auto &stack = m.stack();
+            // They were alike when the last action had settled; the program
+            // changed its windows on its own since.
+            if (windows.size() != stack.size()) {
+                std::vector<std::string> titles, expected;
+                for (Window w : windows)
+                    titles.push_back(title(w));
+                for (const auto &w : stack)
+                    expected.push_back(model::Model::title(w));
+                die("the windows changed after they had settled: model " + describe(expected) + ", program "
+                    + describe(titles));
+            }
             Action a;
             const size_t index = unit(rng) < 0.7 ? stack.size() - 1 : size_t(pick(stack.size()));
             a.window = stack[index];
@@ -557,8 +576,7 @@ int main(int argc, char **argv)
                 a.choice = pick(6) - 1;
                 const Window top = windows.back();
                 if (!waitActive(top))
-                    die("the top window '" + model::Model::title(a.window) + "' did not become active; actions:\n"
-                        + [&] { std::string s; for (auto &l : log) s += l + "\n"; return s; }());
+                    die("the top window '" + model::Model::title(a.window) + "' did not become active");
                 const int listBefore = m.observe().listIndex;
                 m.apply(a);
                 xdotool(std::string("key ") + keyName(a));
@@ -635,23 +653,33 @@ int main(int argc, char **argv)
                 focused = !clicked && focused;
             }
             ++made;
-            log.push_back(a.text() + (note.empty() || note[0] == '(' ? " " + note : ""));
+            actionLog.push_back(a.text() + (note.empty() || note[0] == '(' ? " " + note : ""));
             if (!note.empty() && note[0] != '(')
-                die(note + "\nactions since the program started:\n" + [&] { std::string s; for (auto &l : log) s += l + "\n"; return s; }());
-            if (const std::string d = settle(m); !d.empty()) {
-                std::string s;
-                for (const auto &l : log)
-                    s += l + "\n";
-                die(d + "\nactions since the program started (seed " + argv[3] + "):\n" + s);
-            }
+                die(note);
+            if (const std::string d = settle(m); !d.empty())
+                die(d);
         }
+        // Ended as the session ends it, so that no window of this run is
+        // still on screen when the next one starts.
         if (alive()) {
+            actionLog.push_back("SIGTERM");
             kill(program, SIGTERM);
-            for (int i = 0; i < 100 && alive(); ++i)
-                sleepMs(20);
+            if (!waitFor([] { return !alive(); }, 5000))
+                die("the program did not end within 5 s of SIGTERM");
+            if (exitStatus != 0)
+                die("the program ended with status " + std::to_string(exitStatus) + " after SIGTERM");
         }
     }
     std::printf("%ld actions on %ld program starts: no difference\n", made, programs);
     XCloseDisplay(display);
     return 0;
+}
+
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &error) {
+        die(std::string("the driver failed: ") + error.what());
+    }
 }
