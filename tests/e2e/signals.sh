@@ -37,7 +37,7 @@ open_chain() {
 # Sends the signal(s) and checks that the windows went innermost first and
 # the program ended with status 0.
 end_by() {
-    local order expected=() id watch_status=0
+    local what="SIG$*" order expected=() id watch_status=0
     # Each watcher writes to a file of its own, made empty before it starts:
     # the shell truncates a file named after & only once the background job
     # runs, and a "ready" left by the watcher before would let the signal go
@@ -47,18 +47,18 @@ end_by() {
     local watch=$!
     watching() {
         [[ $(head -n1 "$order") == ready ]] && return 0
-        kill -0 "$watch" 2>/dev/null || fail "SIG$*: the window watcher ended before it watched: $(cat "$order")"
+        kill -0 "$watch" 2>/dev/null || fail "$what: the window watcher ended before it watched: $(cat "$order")"
         return 1
     }
-    retry watching || fail "SIG$*: the window watcher did not start watching: $(cat "$order")"
+    retry watching || fail "$what: the window watcher did not start watching: $(cat "$order")"
     for signal in "$@"; do kill -"$signal" "$PROGRAM_PID"; done
     wait_exit
     wait "$watch" || watch_status=$?
-    [[ $EXIT_STATUS == 0 ]] || fail "SIG$*: exit status $EXIT_STATUS"
+    [[ $EXIT_STATUS == 0 ]] || fail "$what: exit status $EXIT_STATUS"
     for id in "${CHAIN[@]}"; do expected+=("$(printf '0x%x' "$id")"); done
     local seen
     seen=$(sed -n '2,$p' "$order" | cut -d' ' -f2 | paste -sd' ')
-    [[ $seen == "${expected[*]}" ]] || fail "SIG$*: the windows went as $(sed -n '2,$p' "$order" | paste -sd,)" \
+    [[ $seen == "${expected[*]}" ]] || fail "$what: the windows went as $(sed -n '2,$p' "$order" | paste -sd,)" \
         "(watcher status $watch_status), innermost first is ${expected[*]}"
 }
 
