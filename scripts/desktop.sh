@@ -114,9 +114,19 @@ start_desktop() {
 # through Xwayland. The checks, and the program started after this, get the
 # session's environment as the desktop hands it to the programs it starts:
 # XDG_SESSION_TYPE, WAYLAND_DISPLAY, DISPLAY and XAUTHORITY as the compositor
-# sets them, and no platform named.
+# sets them, and no platform named. SESSION_SCALE sets the output's scale
+# (1 when unset): KWin's at its start; GNOME's output is made that many
+# times larger, for mutter_display.py to scale. SESSION_X11_DRAWS_SCALED=1
+# lets X11 programs draw at the output's full resolution, with the matching
+# Xft.dpi, as GNOME's settings daemon sets it and as KWin's "apply scaling
+# themselves" does, rather than be scaled up.
 start_wayland_session() {
     chmod 700 "$XDG_RUNTIME_DIR"
+    local scale=${SESSION_SCALE:-1}
+    if [[ ${SESSION_X11_DRAWS_SCALED:-0} == 1 ]]; then
+        mkdir -p "$XDG_RUNTIME_DIR/.config"
+        printf '[Xwayland]\nScale=%s\n' "$scale" >"$XDG_RUNTIME_DIR/.config/kwinrc"
+    fi
     WM_LOG=$XDG_RUNTIME_DIR/wm.log
     local session=$XDG_RUNTIME_DIR/session-environment compositor desktop
     # The compositor starts this once its X display is up; it stays until
@@ -125,12 +135,13 @@ start_wayland_session() {
     case $WM in
         gnome-wayland)
             desktop=GNOME
-            compositor=(mutter --wayland --headless --virtual-monitor 1024x768 --wayland-display=zakhod-session
+            compositor=(mutter --wayland --headless --virtual-monitor $((1024 * scale))x$((768 * scale))
+                        --wayland-display=zakhod-session
                         -- sh -c "$reporter") ;;
         kde-wayland)
             desktop=KDE
             usable_kwin_wayland
-            compositor=(kwin_wayland --virtual --xwayland --width 1024 --height 768 --socket zakhod-session
+            compositor=(kwin_wayland --virtual --xwayland --width 1024 --height 768 --scale "$scale" --socket zakhod-session
                         --no-lockscreen --no-global-shortcuts --no-kactivities "sh -c '$reporter'") ;;
     esac
     command -v "${compositor[0]}" >/dev/null || fail "${compositor[0]} is not installed (scripts/setup.sh --tests installs it)"
@@ -160,6 +171,9 @@ start_wayland_session() {
         sleep 0.05
     done
     wm_name >/dev/null || fail "$WM manages no X windows: $(tail -n 5 "$WM_LOG")"
+    if [[ ${SESSION_X11_DRAWS_SCALED:-0} == 1 ]]; then
+        echo "Xft.dpi: $((96 * scale))" | xrdb -merge || fail "xrdb could not set Xft.dpi"
+    fi
     if [[ $WM == kde-wayland ]]; then
         # KWin takes the pointer on the frames it draws from its own seat
         # only: the X server's test input reaches the windows' insides.

@@ -272,7 +272,8 @@ bool TForm::placeForFirstShow()
         setGeometry(QRect(gravityCentredClientPosition(screen->geometry(), m_design.clientSize), m_design.clientSize));
         return true;
     }
-    setGeometry(QRect(centredClientPosition(screen->geometry(), m_design.clientSize, *frame), m_design.clientSize));
+    setGeometry(QRect(centredClientPosition(screen->geometry(), m_design.clientSize, *frame, framePixelsPerUnit(this)),
+                      m_design.clientSize));
     return false;
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -283,6 +284,15 @@ std::optional<QMargins> reportedFrameMargins([[maybe_unused]] QWidget *window)
     return std::nullopt;
 }
 
+qreal framePixelsPerUnit([[maybe_unused]] QWidget *window)
+{
+#ifdef SHELL_HAVE_XCB
+    if (x11Connection())
+        return window->devicePixelRatioF();
+#endif
+    return 1.0;
+}
+
 FrameNews frameNews([[maybe_unused]] QWidget *window, [[maybe_unused]] const QByteArray &eventType,
                     [[maybe_unused]] void *message)
 {
@@ -308,13 +318,18 @@ FrameNews frameNews([[maybe_unused]] QWidget *window, [[maybe_unused]] const QBy
 #endif
 }
 
-QPoint centredClientPosition(const QRect &screen, const QSize &client, const QMargins &frame)
+QPoint centredClientPosition(const QRect &screen, const QSize &client, const QMargins &frame, qreal pixelsPerUnit)
 {
-    const int outerWidth = client.width() + frame.left() + frame.right();
-    const int outerHeight = client.height() + frame.top() + frame.bottom();
-    const int left = std::max(0, (screen.width() - outerWidth) / 2);
-    const int top = std::max(0, (screen.height() - outerHeight) / 2);
-    return {screen.x() + left + frame.left(), screen.y() + top + frame.top()};
+    // Worked out in the frame's pixels, and only the result turned into
+    // the window's units, so that at a scale the frame's odd pixels add up
+    // to no more than the rounding of the one position.
+    const qreal ratio = pixelsPerUnit;
+    const qreal outerWidth = client.width() * ratio + frame.left() + frame.right();
+    const qreal outerHeight = client.height() * ratio + frame.top() + frame.bottom();
+    const qreal left = std::max(0.0, std::floor((screen.width() * ratio - outerWidth) / 2));
+    const qreal top = std::max(0.0, std::floor((screen.height() * ratio - outerHeight) / 2));
+    return {screen.x() + int(std::lround((left + frame.left()) / ratio)),
+            screen.y() + int(std::lround((top + frame.top()) / ratio))};
 }
 
 QPoint gravityCentredClientPosition(const QRect &screen, const QSize &client)

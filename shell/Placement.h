@@ -34,9 +34,18 @@ std::optional<QMargins> reportedFrameMargins(QWidget *window);
 enum class FrameNews { None, Mapped, Extents };
 FrameNews frameNews(QWidget *window, const QByteArray &eventType, void *message);
 
+// How many of the frame's pixels make one unit of the window's places. The
+// X server reports frames in its own pixels, and at a scale above 1 (an
+// Xft.dpi above 96, as a HiDPI session sets it) the program's places are in
+// units of several of them; elsewhere frames come in the window's units.
+qreal framePixelsPerUnit(QWidget *window);
+
 // Client position that centres the outer rectangle (client plus frame) on
 // the screen; the outer rectangle's corner never lies left of or above it.
-QPoint centredClientPosition(const QRect &screen, const QSize &client, const QMargins &frame);
+// Screen and client are in the window's units, the frame in pixels of
+// which `pixelsPerUnit` make a unit.
+QPoint centredClientPosition(const QRect &screen, const QSize &client, const QMargins &frame,
+                             qreal pixelsPerUnit = 1.0);
 
 // Client position to ask for with centre gravity (showWithCentreGravity),
 // where the frame is not known: the window manager centres the frame it

@@ -27,6 +27,8 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <cmath>
+
 #include <memory>
 
 using namespace shell;
@@ -484,6 +486,37 @@ private slots:
         QFETCH(QMargins, frame);
         QFETCH(QPoint, expected);
         QCOMPARE(centredClientPosition(screen, client, frame), expected);
+    }
+
+    // At a scale above 1 the X server reports frames in its own pixels and
+    // the program places windows in units of several of them: a window
+    // centred with such a frame stands, in the server's pixels, within a
+    // pixel of the middle, and at scale 1 exactly in it.
+    void centringAtAScale_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QMargins>("pixels");
+        QTest::newRow("scale 1") << 1.0 << QMargins(0, 37, 0, 0);
+        // GNOME's compositor at scale 2 draws an X window's title bar 37 of
+        // the server's pixels high.
+        QTest::newRow("scale 2, odd title bar") << 2.0 << QMargins(0, 37, 0, 0);
+        QTest::newRow("scale 2, sides") << 2.0 << QMargins(5, 58, 5, 5);
+        QTest::newRow("scale 1.5") << 1.5 << QMargins(6, 31, 6, 6);
+    }
+
+    void centringAtAScale()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(QMargins, pixels);
+        const QRect screen(0, 0, 1024, 768);
+        const QSize client(325, 295);
+        const QPoint at = centredClientPosition(screen, client, pixels, ratio);
+        const double outerLeft = at.x() * ratio - pixels.left(), outerTop = at.y() * ratio - pixels.top();
+        const double middleLeft = (screen.width() * ratio - (client.width() * ratio + pixels.left() + pixels.right())) / 2;
+        const double middleTop = (screen.height() * ratio - (client.height() * ratio + pixels.top() + pixels.bottom())) / 2;
+        const double within = ratio == 1.0 ? 0.5 : 1.0;
+        QVERIFY2(std::abs(outerLeft - middleLeft) <= within, qPrintable(QStringLiteral("left %1, middle %2").arg(outerLeft).arg(middleLeft)));
+        QVERIFY2(std::abs(outerTop - middleTop) <= within, qPrintable(QStringLiteral("top %1, middle %2").arg(outerTop).arg(middleTop)));
     }
 
     // Where the client area asked for with centre gravity ends up, with the
