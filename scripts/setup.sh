@@ -37,7 +37,7 @@ while [[ $# -gt 0 ]]; do
 done
 [[ -n $build_dir ]] || { echo "setup.sh: no build folder given" >&2; usage; }
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n qt6-wayland qt6-base-private-dev libwayland-dev libgl-dev libjpeg62-turbo-dev libxcb1-dev libfontconfig-dev libx11-dev
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-translations-l10n qt6-wayland qt6-base-private-dev libgl-dev libjpeg62-turbo-dev libxcb1-dev libfontconfig-dev libx11-dev
           fonts-wine fonts-liberation2 fonts-dejavu-core fonttools xvfb openbox xdotool x11-utils imagemagick
           dpkg-dev file)  # cpack -G DEB works out the package's dependencies with these two
 if [[ $tests == 1 ]]; then
