@@ -217,4 +217,28 @@ wait_exit
 ok "ОК of the switch-off error ends the program with status 0"
 assert_nothing_moved
 ok "no window moved while on screen but for the drag"
+
+if [[ $WM == *-wayland ]]; then
+    # A platform the user names is taken as named, and an X display that
+    # does not answer leaves native Wayland: the program's window is then a
+    # toplevel of the compositor's, and none of its windows is on the X
+    # display.
+    dead=90
+    while [[ -e /tmp/.X11-unix/X$dead || -e /tmp/.X$dead-lock ]]; do dead=$((dead + 1)); done
+    for how in "env QT_QPA_PLATFORM=wayland" "-platform wayland" "env DISPLAY=:$dead"; do
+        protocol=$XDG_RUNTIME_DIR/protocol
+        if [[ $how == -platform* ]]; then
+            WAYLAND_DEBUG=client "$program" $how 2>"$protocol" &
+        else
+            $how WAYLAND_DEBUG=client "$program" 2>"$protocol" &
+        fi
+        native=$!
+        toplevel() { grep -q 'xdg_toplevel@[0-9]*\.set_app_id("zakhod")' "$protocol"; }
+        retry toplevel || fail "$how: no window on the Wayland compositor: $(grep -v '^\[' "$protocol" | tail -n 3)"
+        [[ -z $(xdotool search --pid "$native" 2>/dev/null) ]] || fail "$how: a window on the X display"
+        kill "$native"
+        wait "$native" || true
+    done
+    ok "-platform wayland, QT_QPA_PLATFORM=wayland and an X display that does not answer each give native Wayland"
+fi
 echo "$passes passed, 0 failed$( ((FRAMES_TAKE_INPUT)) || echo ", the frames' input skipped")"
