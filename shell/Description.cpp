@@ -19,17 +19,17 @@ LoadError::LoadError(const QString &resource_, int line_, const QString &item_, 
 
 namespace {
 
+// The parser reads the text where it lies, a line at a time, and copies
+// out only the names and values it keeps: the first window is built from
+// its description before anything is shown.
 class Parser
 {
 public:
-    Parser(const QString &resource, const QString &text)
-        : m_resource(resource), m_lines(text.split(QLatin1Char('\n')))
-    {
-    }
+    Parser(const QString &resource, const QString &text) : m_resource(resource), m_text(text) {}
 
     Node parse()
     {
-        QString line;
+        QStringView line;
         if (!nextLine(line))
             fail(QString(), QStringLiteral("the description is empty"));
         Node root = parseObjectHeader(line);
@@ -45,31 +45,48 @@ private:
         throw LoadError(m_resource, m_lineNo, item, message);
     }
 
-    bool nextLine(QString &out)
+    static QString itemName(const Node &node, QStringView key)
     {
-        while (m_index < m_lines.size()) {
-            out = m_lines.at(m_index++).trimmed();
-            if (!out.isEmpty() && !out.startsWith(QLatin1Char('#'))) {
-                m_lineNo = int(m_index);
+        return node.name + QLatin1Char('.') + key.toString();
+    }
+
+    // The next line that is neither empty nor a comment, trimmed, from `pos`
+    // on; `pos` and `lineNo` move past it. False at the end of the text.
+    bool findLine(qsizetype &pos, int &lineNo, QStringView &out) const
+    {
+        while (pos <= m_text.size()) {
+            qsizetype end = m_text.indexOf(QLatin1Char('\n'), pos);
+            if (end < 0)
+                end = m_text.size();
+            out = m_text.mid(pos, end - pos).trimmed();
+            pos = end + 1;
+            ++lineNo;
+            if (!out.isEmpty() && !out.startsWith(QLatin1Char('#')))
                 return true;
-            }
         }
         return false;
     }
 
-    QString peekLine() const
+    bool nextLine(QStringView &out)
     {
-        for (qsizetype i = m_index; i < m_lines.size(); ++i) {
-            const QString line = m_lines.at(i).trimmed();
-            if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
-                return line;
-        }
-        return QString();
+        int lineNo = m_lines;
+        if (!findLine(m_pos, lineNo, out))
+            return false;
+        m_lines = m_lineNo = lineNo;
+        return true;
     }
 
-    Node parseObjectHeader(const QString &line)
+    QStringView peekLine() const
     {
-        const QStringView rest = QStringView(line).mid(6);
+        qsizetype pos = m_pos;
+        int lineNo = m_lines;
+        QStringView line;
+        return findLine(pos, lineNo, line) ? line : QStringView();
+    }
+
+    Node parseObjectHeader(QStringView line)
+    {
+        const QStringView rest = line.mid(6);
         const qsizetype colon = rest.indexOf(QLatin1Char(':'));
         const QStringView name = rest.left(colon).trimmed();
         const QStringView kind = rest.mid(colon + 1).trimmed();
@@ -85,7 +102,7 @@ private:
 
     void parseBody(Node &node)
     {
-        QString line;
+        QStringView line;
         while (nextLine(line)) {
             if (line == QLatin1String("end"))
                 return;
@@ -98,20 +115,21 @@ private:
             const qsizetype eq = line.indexOf(QLatin1Char('='));
             if (eq <= 0)
                 fail(node.name, QStringLiteral("expected 'Setting = value', found '%1'").arg(line));
-            Setting setting;
-            setting.key = line.left(eq).trimmed();
-            if (!isSettingName(setting.key))
-                fail(node.name, QStringLiteral("'%1' is not a setting name").arg(setting.key));
+            const QStringView key = line.left(eq).trimmed();
+            if (!isSettingName(key))
+                fail(node.name, QStringLiteral("'%1' is not a setting name").arg(key));
             for (const Setting &s : node.settings)
-                if (s.key == setting.key)
-                    fail(node.name + QLatin1Char('.') + setting.key, QStringLiteral("set twice"));
-            setting.value = parseValue(node.name + QLatin1Char('.') + setting.key, line.mid(eq + 1).trimmed());
+                if (s.key == key)
+                    fail(itemName(node, key), QStringLiteral("set twice"));
+            Setting setting;
+            setting.value = parseValue(node, key, line.mid(eq + 1).trimmed());
+            setting.key = key.toString();
             node.settings.push_back(std::move(setting));
         }
         fail(node.name, QStringLiteral("missing 'end' of object %1").arg(node.name));
     }
 
-    Value parseValue(const QString &item, QString text)
+    Value parseValue(const Node &node, QStringView key, QStringView text)
     {
         Value value;
         value.line = m_lineNo;
@@ -119,31 +137,31 @@ private:
             value.kind = Value::String;
             for (;;) {
                 qsizetype pos = 0;
-                value.text += parseString(item, text, pos);
-                const QString rest = text.mid(pos).trimmed();
+                parseString(node, key, text, pos, value.text);
+                const QStringView rest = text.mid(pos).trimmed();
                 if (!rest.isEmpty())
-                    fail(item, QStringLiteral("unexpected text after a string: '%1'").arg(rest));
+                    fail(itemName(node, key), QStringLiteral("unexpected text after a string: '%1'").arg(rest));
                 // A long text goes on over lines that start with '+'.
                 if (!peekLine().startsWith(QLatin1Char('+')))
                     break;
                 nextLine(text);
                 text = text.mid(1).trimmed();
                 if (!text.startsWith(QLatin1Char('"')))
-                    fail(item, QStringLiteral("a string must follow '+'"));
+                    fail(itemName(node, key), QStringLiteral("a string must follow '+'"));
             }
             return value;
         }
         if (text.startsWith(QLatin1Char('['))) {
             if (!text.endsWith(QLatin1Char(']')))
-                fail(item, QStringLiteral("a set must end with ']'"));
+                fail(itemName(node, key), QStringLiteral("a set must end with ']'"));
             value.kind = Value::Set;
-            const QString inner = text.mid(1, text.size() - 2).trimmed();
+            const QStringView inner = text.mid(1, text.size() - 2).trimmed();
             if (!inner.isEmpty()) {
-                for (const QString &part : inner.split(QLatin1Char(','))) {
-                    const QString word = part.trimmed();
+                for (const QStringView part : inner.split(QLatin1Char(','))) {
+                    const QStringView word = part.trimmed();
                     if (!isIdentifier(word))
-                        fail(item, QStringLiteral("'%1' is not a set member").arg(word));
-                    value.set << word;
+                        fail(itemName(node, key), QStringLiteral("'%1' is not a set member").arg(word));
+                    value.set << word.toString();
                 }
             }
             return value;
@@ -155,32 +173,36 @@ private:
         }
         if (isIdentifier(text)) {
             value.kind = Value::Identifier;
-            value.text = text;
+            value.text = text.toString();
             return value;
         }
-        fail(item, QStringLiteral("'%1' is not a value").arg(text));
+        fail(itemName(node, key), QStringLiteral("'%1' is not a value").arg(text));
     }
 
-    QString parseString(const QString &item, const QString &text, qsizetype &pos)
+    // Appends the string that opens `text` to `out`, unescaped, and sets
+    // `pos` past its closing quote.
+    void parseString(const Node &node, QStringView key, QStringView text, qsizetype &pos, QString &out)
     {
-        QString out;
         pos = 1;
+        qsizetype plain = pos;  // where the text not yet appended starts
         while (pos < text.size()) {
             const QChar c = text.at(pos++);
-            if (c == QLatin1Char('"'))
-                return out;
+            if (c == QLatin1Char('"')) {
+                out += text.mid(plain, pos - 1 - plain);
+                return;
+            }
             if (c == QLatin1Char('\\')) {
                 if (pos >= text.size())
                     break;
                 const QChar e = text.at(pos++);
                 if (e != QLatin1Char('"') && e != QLatin1Char('\\'))
-                    fail(item, QStringLiteral("unknown escape '\\%1'").arg(e));
+                    fail(itemName(node, key), QStringLiteral("unknown escape '\\%1'").arg(e));
+                out += text.mid(plain, pos - 2 - plain);
                 out += e;
-                continue;
+                plain = pos;
             }
-            out += c;
         }
-        fail(item, QStringLiteral("unterminated string"));
+        fail(itemName(node, key), QStringLiteral("unterminated string"));
     }
 
     static bool isLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
@@ -219,9 +241,10 @@ private:
     }
 
     QString m_resource;
-    QStringList m_lines;
-    qsizetype m_index = 0;
-    int m_lineNo = 0;
+    QStringView m_text;
+    qsizetype m_pos = 0;  // where the next line starts
+    int m_lines = 0;      // the lines read so far, comments and empty ones included
+    int m_lineNo = 0;     // the line of the last setting or object read
 };
 
 } // namespace

@@ -160,6 +160,39 @@ private slots:
         QCOMPARE(root.children[0].settings[0].value.text, QStringLiteral("false"));
     }
 
+    // Lines may end in CR LF, and the last may have no end at all; a line
+    // number counts comments and empty lines.
+    void readsAnyLineEnd_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("finalEnd");
+        QTest::newRow("LF") << "\n" << true;
+        QTest::newRow("CR LF") << "\r\n" << true;
+        QTest::newRow("LF, none after the last line") << "\n" << false;
+        QTest::newRow("CR LF, none after the last line") << "\r\n" << false;
+    }
+
+    void readsAnyLineEnd()
+    {
+        QFETCH(QString, end);
+        QFETCH(bool, finalEnd);
+        const QStringList lines{QStringLiteral("object Form9: TForm9"), QStringLiteral("  # comment"), QString(),
+                                QStringLiteral("  Caption = \"a\\\\b\""), QStringLiteral("    + \"c\""),
+                                QStringLiteral("  Left = 3"), QStringLiteral("end")};
+        const Node root = parseDescription(QStringLiteral("T"), lines.join(end) + (finalEnd ? end : QString()));
+        QCOMPARE(root.settings.size(), size_t(2));
+        QCOMPARE(root.settings[0].key, QStringLiteral("Caption"));
+        QCOMPARE(root.settings[0].value.text, QStringLiteral("a\\bc"));
+        QCOMPARE(root.settings[1].value.integer, 3);
+        QCOMPARE(root.settings[1].value.line, 6);
+        try {
+            parseDescription(QStringLiteral("T"), lines.mid(0, 6).join(end) + (finalEnd ? end : QString()));
+            QFAIL("a description without its final 'end' was accepted");
+        } catch (const LoadError &error) {
+            QCOMPARE(error.line, 6);
+            QVERIFY2(error.message.contains(QStringLiteral("missing 'end'")), qPrintable(error.message));
+        }
+    }
     void rejectsBrokenDescriptions_data()
     {
         QTest::addColumn<QString>("body");  // starts at line 8
