@@ -45,13 +45,24 @@ constexpr int PatienceMs = 100;  // as long as Qt waits for a frame answer itsel
 // loaded; it is looked up there rather than linked, so that it is not
 // loaded, at a cost of 0.4 M instructions, at every start on X11 too.
 using DisplayFlush = int (*)(wl_display *);
+using DisplayRoundtrip = int (*)(wl_display *);
+void *waylandFunction(const char *name)
+{
+    static void *const library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
+    return library ? dlsym(library, name) : nullptr;
+}
 DisplayFlush displayFlush()
 {
-    static const auto flush = [] {
-        void *library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD);
-        return library ? reinterpret_cast<DisplayFlush>(dlsym(library, "wl_display_flush")) : nullptr;
-    }();
+    static const auto flush = reinterpret_cast<DisplayFlush>(waylandFunction("wl_display_flush"));
     return flush;
+}
+
+wl_display *waylandDisplay()
+{
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return nullptr;
+    return static_cast<wl_display *>(
+        QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("wl_display"));
 }
 
 class UpdateSwallower : public QObject
@@ -83,11 +94,9 @@ bool updateDelivered(QWindow *window, wl_display *display, DisplayFlush flush, c
 void awaitFrameAnswer(QWindow *window)
 {
 #ifdef ZAKHOD_HAVE_WAYLAND
-    if (!window || !window->handle() || !window->isVisible()
-        || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (!window || !window->handle() || !window->isVisible())
         return;
-    auto *display = static_cast<wl_display *>(
-        QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("wl_display"));
+    wl_display *display = waylandDisplay();
     const DisplayFlush flush = displayFlush();
     if (!display || !flush)
         return;
@@ -98,6 +107,17 @@ void awaitFrameAnswer(QWindow *window)
         updateDelivered(window, display, flush, deadline);
 #else
     Q_UNUSED(window);
+#endif
+}
+
+void awaitCompositorReading()
+{
+#ifdef ZAKHOD_HAVE_WAYLAND
+    // A round trip: the compositor answers once it has read everything
+    // before it; on a connection that is gone it returns at once.
+    static const auto roundtrip = reinterpret_cast<DisplayRoundtrip>(waylandFunction("wl_display_roundtrip"));
+    if (wl_display *display = waylandDisplay(); display && roundtrip)
+        roundtrip(display);
 #endif
 }
 

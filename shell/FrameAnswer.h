@@ -12,4 +12,12 @@ namespace shell {
 // list, hints, the error report's message box) do not wait.
 void awaitFrameAnswer(QWindow *window);
 
+// On native Wayland, returns once the compositor has read and answered all
+// the program has asked of it, or at once when it is gone; anywhere else,
+// at once. The program asks this last before it ends: a compositor drops
+// what a client that has hung up left unread, and the windows taken off
+// one by one at the end would otherwise go all at once, or not be seen to
+// go at all.
+void awaitCompositorReading();
+
 } // namespace shell

@@ -6,6 +6,7 @@
 #include "EndSignals.h"
 #include "ErrorReport.h"
 #include "Fonts.h"
+#include "FrameAnswer.h"
 #include "LostKeyReleases.h"
 #include "PageDesktop.h"
 #include "PageWindows.h"
@@ -52,6 +53,7 @@ static int run(int argc, char *argv[])
     }
     const int status = application.Run();
     application.DestroyForms();
+    shell::awaitCompositorReading();
     return status;
 }
 
