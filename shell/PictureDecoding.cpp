@@ -84,9 +84,10 @@ DibLayout readDib(const QByteArray &d, qsizetype at, bool withMask, qint64 pixel
     qint64 pos = at + headerSize;
     if (dib.bits <= 8) {
         need(d, pos + qint64(colours) * 4, "palette");
+        dib.palette.resize(colours);
         for (quint32 i = 0; i < colours; ++i) {
             const auto *p = reinterpret_cast<const uchar *>(d.constData() + pos + i * 4);
-            dib.palette << qRgb(p[2], p[1], p[0]);
+            dib.palette[i] = qRgb(p[2], p[1], p[0]);
         }
         pos += qint64(colours) * 4;
     }
@@ -163,21 +164,34 @@ QImage decodeDib(const QByteArray &d, qsizetype at, bool withMask, qint64 pixelO
                 dst[x] = colours[src[x]];
             }
             break;
-        default:
-            for (int x = 0; x < width; ++x) {
-                const int index = (src[x / 2] >> (x % 2 ? 0 : 4)) & 0x0f;
-                worst = std::max(worst, index);
-                dst[x] = colours[index];
+        default:  // two pixels a byte, the first in the high half
+            for (int x = 0; x + 1 < width; x += 2) {
+                const int high = src[x / 2] >> 4, low = src[x / 2] & 0x0f;
+                worst = std::max(worst, std::max(high, low));
+                dst[x] = colours[high];
+                dst[x + 1] = colours[low];
+            }
+            if (width % 2) {
+                const int high = src[width / 2] >> 4;
+                worst = std::max(worst, high);
+                dst[width - 1] = colours[high];
             }
             break;
         }
         if (bits <= 8 && worst >= known)
             throw PictureError("palette index out of range");
         if (withMask) {
+            // Eight pixels a byte; most bytes of a mask have none set.
             const uchar *mask = data + pos + stride * height + maskStride * row;
-            for (int x = 0; x < width; ++x)
-                if (mask[x / 8] & (0x80 >> (x % 8)))
-                    dst[x] = 0;
+            for (int x = 0; x < width; x += 8) {
+                const uchar clear = mask[x / 8];
+                if (clear == 0xff && x + 8 <= width)
+                    std::fill_n(dst + x, 8, 0);
+                else
+                    for (int i = 0; clear && i < 8 && x + i < width; ++i)
+                        if (clear & (0x80 >> i))
+                            dst[x + i] = 0;
+            }
         }
     }
     return image;
