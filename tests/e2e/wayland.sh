@@ -160,12 +160,10 @@ elif [[ $mode == --end-by=* ]]; then
     kill -"$signal" "$PROGRAM_PID"
     wait_exit
     [[ $EXIT_STATUS == 0 ]] || fail "$signal: exit status $EXIT_STATUS"
-    # FIXME: with the cores kept busy, a run now and then finds none of the
-    # program's requests after the signal in weston's log (6 of 455 SIGINT
-    # runs with the wait for frame answers, 1 of 50 without): the program
-    # sent them and ended before weston read them, and libwayland's server
-    # drops a client whose connection has hung up without reading what is
-    # left in it.
+    # The program ends with a round trip to the compositor: weston drops
+    # unread what a client that has hung up left in its connection, and
+    # without it a run now and then with busy cores found none of the
+    # program's last requests here.
     order=$(taken_off)
     [[ $order == "$progress|Error!|$progress|Fatal Error!|$dialup" || $order == "$progress|Error!|$progress|Fatal Error!" ]] \
         || fail "$signal: the windows went as '$order'"
