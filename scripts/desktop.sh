@@ -248,16 +248,24 @@ wm_name() {
     xprop -id "$check" _NET_WM_NAME 2>/dev/null | sed -n 's/.* = "\(.*\)"/\1/p' | grep .
 }
 
+# Asks a child process of the script to end, and ends it should it not have
+# within five seconds (a compositor that hangs on its way out, say).
+stop_child() {
+    kill "$1" 2>/dev/null || return 0
+    ( sleep 5; kill -9 "$1" 2>/dev/null ) &
+    local watchdog=$!
+    wait "$1" 2>/dev/null || true
+    kill "$watchdog" 2>/dev/null || true
+    wait "$watchdog" 2>/dev/null || true
+}
+
 stop_desktop() {
     [[ -n ${PROGRAM_PID:-} ]] && kill "$PROGRAM_PID" 2>/dev/null || true
-    if [[ -n ${WM_PID:-} ]]; then
-        kill "$WM_PID" 2>/dev/null || true
-        wait "$WM_PID" 2>/dev/null || true
-    fi
-    [[ -n ${BUS_PID:-} ]] && kill "$BUS_PID" 2>/dev/null || true
     [[ -n ${REMOTE_POINTER_PID:-} ]] && kill "$REMOTE_POINTER_PID" 2>/dev/null || true
     # The program the compositor started, which reported the session.
     [[ -s $XDG_RUNTIME_DIR/session-environment.pid ]] && kill "$(cat "$XDG_RUNTIME_DIR/session-environment.pid")" 2>/dev/null || true
+    [[ -n ${WM_PID:-} ]] && stop_child "$WM_PID"
+    [[ -n ${BUS_PID:-} ]] && kill "$BUS_PID" 2>/dev/null || true
     # An X server still going away takes its socket with it, even one that
     # the next server on the same display number has made meanwhile.
     if [[ -n ${XVFB_PID:-} ]]; then
