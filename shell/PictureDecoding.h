@@ -1,19 +1,14 @@
 #pragma once
 
+#include "JpegDecoding.h"
+#include "PictureError.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QSize>
 
-#include <stdexcept>
-
 namespace shell {
-
-class PictureError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // A picture as a window description carries it. Bitmaps and JPEG pictures
 // are opaque; an icon holds several images and keeps its transparent parts.
@@ -28,10 +23,10 @@ struct Picture
     QImage image() const;
 };
 
-// Each decoder throws PictureError naming what is wrong with the data.
+// Each decoder throws PictureError naming what is wrong with the data;
+// the JPEG decoders are in JpegDecoding.h.
 QImage decodeBitmap(const QByteArray &data);
 QList<QImage> decodeIcon(const QByteArray &data);
-QImage decodeJpeg(const QByteArray &data);
 
 // Decides the kind by the data's signature. Data of the caller's own in
 // `own` (the same bytes as `data`) may become a bitmap's image itself,
@@ -48,11 +43,5 @@ struct BitmapRows
     bool topDown = false;
 };
 BitmapRows bitmapRows(const QByteArray &data);
-
-// Decodes a JPEG picture one row at a time into the same line of three
-// bytes a pixel, handing the line to `rowDone` with its row number each
-// time; returns the picture's size.
-using JpegRowDone = void (*)(void *target, const QImage &line, int y);
-QSize decodeJpegRows(const QByteArray &data, JpegRowDone rowDone, void *target);
 
 } // namespace shell
