@@ -54,6 +54,16 @@ PICTURE_MIDDLE=(200 300)     # the middle of the picture window
 # does not share; the window manager's output goes to WM_LOG.
 WM=${WM:-openbox}
 
+# A session bus of the desktop's own in its runtime folder, for the window
+# manager or compositor; sets SESSION_BUS (its address) and BUS_PID.
+start_session_bus() {
+    local bus
+    bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 \
+        --address="unix:path=$XDG_RUNTIME_DIR/bus") || fail "no session bus"
+    SESSION_BUS=$(head -n1 <<<"$bus")
+    BUS_PID=$(sed -n 2p <<<"$bus")
+}
+
 start_desktop() {
     XDG_RUNTIME_DIR=$(mktemp -d)
     export XDG_RUNTIME_DIR
@@ -93,11 +103,8 @@ start_desktop() {
         *) fail "unknown window manager $WM" ;;
     esac
     command -v "$WM" >/dev/null || fail "$WM is not installed (scripts/setup.sh --tests installs it)"
-    local bus
-    bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 \
-        --address="unix:path=$XDG_RUNTIME_DIR/bus") || fail "no session bus"
-    BUS_PID=$(sed -n 2p <<<"$bus")
-    DBUS_SESSION_BUS_ADDRESS=$(head -n1 <<<"$bus") "${command[@]}" >"$WM_LOG" 2>&1 &
+    start_session_bus
+    DBUS_SESSION_BUS_ADDRESS=$SESSION_BUS "${command[@]}" >"$WM_LOG" 2>&1 &
     WM_PID=$!
     # A window manager announces itself on the root window once it has
     # taken over the screen.
@@ -145,12 +152,9 @@ start_wayland_session() {
                         --no-lockscreen --no-global-shortcuts --no-kactivities "sh -c '$reporter'") ;;
     esac
     command -v "${compositor[0]}" >/dev/null || fail "${compositor[0]} is not installed (scripts/setup.sh --tests installs it)"
-    local bus
-    bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 \
-        --address="unix:path=$XDG_RUNTIME_DIR/bus") || fail "no session bus"
-    BUS_PID=$(sed -n 2p <<<"$bus")
+    start_session_bus
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XAUTHORITY HOME="$XDG_RUNTIME_DIR" \
-        DBUS_SESSION_BUS_ADDRESS="$(head -n1 <<<"$bus")" "${compositor[@]}" >"$WM_LOG" 2>&1 &
+        DBUS_SESSION_BUS_ADDRESS="$SESSION_BUS" "${compositor[@]}" >"$WM_LOG" 2>&1 &
     WM_PID=$!
     for _ in $(seq $((400 * PATIENCE))); do
         [[ -s $session ]] && break
@@ -180,7 +184,7 @@ start_wayland_session() {
         FRAMES_TAKE_INPUT=0
     else
         # GNOME's compositor takes a remote desktop's pointer as its own.
-        coproc REMOTE_POINTER { DBUS_SESSION_BUS_ADDRESS=$(head -n1 <<<"$bus") /usr/bin/python3 \
+        coproc REMOTE_POINTER { DBUS_SESSION_BUS_ADDRESS=$SESSION_BUS /usr/bin/python3 \
             "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/remote_pointer.py" 2>>"$WM_LOG"; }
         local answer=
         read -r -t $((10 * PATIENCE)) answer <&"${REMOTE_POINTER[0]}" || true

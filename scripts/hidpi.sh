@@ -33,7 +33,7 @@ one() {
         WM=$wm SESSION_SCALE=2 SESSION_X11_DRAWS_SCALED=$x11_scaled KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1
         export KWIN_SCREENSHOT_NO_PERMISSION_CHECKS
         start_desktop
-        export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
+        export DBUS_SESSION_BUS_ADDRESS=$SESSION_BUS
         if [[ $wm == gnome-wayland ]]; then
             pipewire >"$XDG_RUNTIME_DIR/pipewire.log" 2>&1 &
             on_exit "kill $! 2>/dev/null || true"
