@@ -68,7 +68,7 @@ void TApplication::Initialize()
         QCoreApplication::installTranslator(&toolkit);
 
     try {
-        for (const QImage &image : resourcePicture(QStringLiteral("globe.ico")).images)
+        for (const QImage &image : decodeIcon(builtInBytes(QStringLiteral("globe.ico")).bytes))
             m_icon.addPixmap(QPixmap::fromImage(image));
     } catch (const PictureError &e) {
         throw LoadError(QStringLiteral("MAINICON"), 0, QStringLiteral("globe.ico"), QString::fromUtf8(e.what()));

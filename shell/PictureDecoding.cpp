@@ -196,19 +196,6 @@ QImage decodeDib(const QByteArray &d, qsizetype at, bool withMask, qint64 pixelO
 
 } // namespace
 
-QImage Picture::image() const
-{
-    if (kind != Icon)
-        return images.value(0);
-    QImage best;
-    for (const QImage &candidate : images) {
-        if (candidate.size() != QSize(32, 32))
-            continue;
-        best = candidate;  // icons list their images from fewest to most colours
-    }
-    return best.isNull() ? images.value(0) : best;
-}
-
 namespace {
 
 QImage decodeBitmap(const QByteArray &d, QByteArray *own)
@@ -219,6 +206,57 @@ QImage decodeBitmap(const QByteArray &d, QByteArray *own)
     return decodeDib(d, 14, false, u32(d, 10), own);
 }
 
+struct IconEntry
+{
+    QSize size;
+    quint32 offset = 0;
+};
+
+// The images an icon lists, each checked to lie within the data.
+QList<IconEntry> iconDirectory(const QByteArray &d)
+{
+    need(d, 6, "icon header");
+    if (u16(d, 0) != 0 || u16(d, 2) != 1)
+        throw PictureError("not an icon");
+    const int count = u16(d, 4);
+    if (count == 0)
+        throw PictureError("icon without images");
+    need(d, 6 + count * 16, "icon directory");
+    QList<IconEntry> entries;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype entry = 6 + i * 16;
+        const int width = uchar(d.at(entry)) ? uchar(d.at(entry)) : 256;
+        const int height = uchar(d.at(entry + 1)) ? uchar(d.at(entry + 1)) : 256;
+        const quint32 size = u32(d, entry + 8);
+        const quint32 offset = u32(d, entry + 12);
+        need(d, qint64(offset) + size, "icon image");
+        if (d.mid(offset, 4) == QByteArray("\x89PNG", 4))
+            throw PictureError("PNG-coded icon images are not supported");
+        entries << IconEntry{QSize(width, height), offset};
+    }
+    return entries;
+}
+
+QImage decodeIconImage(const QByteArray &d, const IconEntry &entry)
+{
+    QImage image = decodeDib(d, entry.offset, true);
+    if (image.size() != entry.size)
+        throw PictureError("icon image size differs from its directory entry");
+    return image;
+}
+
+// A component draws an icon in the standard icon size (32 pixels) in the
+// most colours; only that image of it is decoded.
+QImage decodeDrawnIconImage(const QByteArray &d)
+{
+    const QList<IconEntry> entries = iconDirectory(d);
+    IconEntry drawn = entries.first();
+    for (const IconEntry &entry : entries)
+        if (entry.size == QSize(32, 32))
+            drawn = entry;  // icons list their images from fewest to most colours
+    return decodeIconImage(d, drawn);
+}
+
 } // namespace
 
 Picture decodePicture(const QByteArray &data, QByteArray *own)
@@ -226,13 +264,13 @@ Picture decodePicture(const QByteArray &data, QByteArray *own)
     Picture picture;
     if (data.startsWith("BM")) {
         picture.kind = Picture::Bitmap;
-        picture.images << decodeBitmap(data, own);
+        picture.drawn = decodeBitmap(data, own);
     } else if (data.startsWith(QByteArray("\xff\xd8", 2))) {
         picture.kind = Picture::Jpeg;
-        picture.images << decodeJpeg(data);
+        picture.drawn = decodeJpeg(data);
     } else if (data.startsWith(QByteArray("\0\0\1\0", 4))) {
         picture.kind = Picture::Icon;
-        picture.images = decodeIcon(data);
+        picture.drawn = decodeDrawnIconImage(data);
     } else {
         throw PictureError("unknown picture format");
     }
@@ -246,28 +284,9 @@ QImage decodeBitmap(const QByteArray &d)
 
 QList<QImage> decodeIcon(const QByteArray &d)
 {
-    need(d, 6, "icon header");
-    if (u16(d, 0) != 0 || u16(d, 2) != 1)
-        throw PictureError("not an icon");
-    const int count = u16(d, 4);
-    if (count == 0)
-        throw PictureError("icon without images");
-    need(d, 6 + count * 16, "icon directory");
     QList<QImage> images;
-    for (int i = 0; i < count; ++i) {
-        const qsizetype entry = 6 + i * 16;
-        const int width = uchar(d.at(entry)) ? uchar(d.at(entry)) : 256;
-        const int height = uchar(d.at(entry + 1)) ? uchar(d.at(entry + 1)) : 256;
-        const quint32 size = u32(d, entry + 8);
-        const quint32 offset = u32(d, entry + 12);
-        need(d, qint64(offset) + size, "icon image");
-        if (d.mid(offset, 4) == QByteArray("\x89PNG", 4))
-            throw PictureError("PNG-coded icon images are not supported");
-        QImage image = decodeDib(d, offset, true);
-        if (image.size() != QSize(width, height))
-            throw PictureError("icon image size differs from its directory entry");
-        images << image;
-    }
+    for (const IconEntry &entry : iconDirectory(d))
+        images << decodeIconImage(d, entry);
     return images;
 }
 

@@ -10,27 +10,26 @@
 
 namespace shell {
 
-// A picture as a window description carries it. Bitmaps and JPEG pictures
-// are opaque; an icon holds several images and keeps its transparent parts.
+// A picture as a window description carries it, decoded. Bitmaps and JPEG
+// pictures are opaque; an icon keeps its transparent parts.
 struct Picture
 {
     enum Kind { Bitmap, Icon, Jpeg };
     Kind kind = Bitmap;
-    QList<QImage> images;  // one for bitmaps and JPEG pictures, every size for icons
-
-    // The image drawn for the picture: for an icon the one of the standard
-    // icon size (32 pixels) in the most colours.
-    QImage image() const;
+    // The image drawn: for an icon, which holds several, the one of the
+    // standard icon size (32 pixels) in the most colours.
+    QImage drawn;
+    QImage image() const { return drawn; }
 };
 
 // Each decoder throws PictureError naming what is wrong with the data;
 // the JPEG decoders are in JpegDecoding.h.
 QImage decodeBitmap(const QByteArray &data);
-QList<QImage> decodeIcon(const QByteArray &data);
+QList<QImage> decodeIcon(const QByteArray &data);  // every image, in the icon's order
 
-// Decides the kind by the data's signature. Data of the caller's own in
-// `own` (the same bytes as `data`) may become a bitmap's image itself,
-// with no copy made.
+// Decides the kind by the data's signature; of an icon only the image
+// drawn is decoded. Data of the caller's own in `own` (the same bytes as
+// `data`) may become a bitmap's image itself, with no copy made.
 Picture decodePicture(const QByteArray &data, QByteArray *own = nullptr);
 
 // Where the rows of a bitmap file lie, checked as decoding checks them.

@@ -5,14 +5,11 @@
 #include <QResource>
 #include <QTimer>
 
-#include <algorithm>
-
 namespace shell {
 
 namespace {
 
-// Pictures decoded and in use: six strips of one window share a picture,
-// and the dial-up window's globe is also the program's icon.
+// Pictures decoded and in use: six strips of one window share a picture.
 QHash<QString, Picture> &decoded()
 {
     static QHash<QString, Picture> pictures;
@@ -46,12 +43,9 @@ Picture resourcePicture(const QString &file)
 
 void forgetUnusedPictures()
 {
-    for (auto it = decoded().begin(); it != decoded().end();) {
-        // An image shared with no one but this list is used nowhere else.
-        const bool used = std::any_of(it->images.cbegin(), it->images.cend(),
-                                      [](const QImage &image) { return !image.isDetached(); });
-        it = used ? std::next(it) : decoded().erase(it);
-    }
+    // An image shared with no one but this list is used nowhere else.
+    for (auto it = decoded().begin(); it != decoded().end();)
+        it = it->drawn.isDetached() ? decoded().erase(it) : std::next(it);
 }
 
 void forgetUnusedPicturesSoon()

@@ -389,9 +389,7 @@ private slots:
             }
             const Picture inPlace = resourcePicture(file);
             QCOMPARE(inPlace.kind, copied.kind);
-            QCOMPARE(inPlace.images.size(), copied.images.size());
-            for (qsizetype i = 0; i < copied.images.size(); ++i)
-                QVERIFY2(inPlace.images[i] == copied.images[i], qPrintable(QStringLiteral("image %1, round %2").arg(i).arg(round)));
+            QVERIFY2(inPlace.image() == copied.image(), qPrintable(QStringLiteral("round %1").arg(round)));
             forgetUnusedPictures();
         }
     }
@@ -464,13 +462,13 @@ private slots:
         TImage image(nullptr);
         image.show();
         image.setPicture(file);
-        const qint64 decoded = image.picture().images.first().cacheKey();
+        const qint64 decoded = image.picture().image().cacheKey();
         image.hide();
         image.show();
-        QCOMPARE(image.picture().images.first().cacheKey(), decoded);
+        QCOMPARE(image.picture().image().cacheKey(), decoded);
         image.hide();
         QCoreApplication::processEvents();
-        QVERIFY2(resourcePicture(file).images.first().cacheKey() != decoded,
+        QVERIFY2(resourcePicture(file).image().cacheKey() != decoded,
                  "a picture nothing showed any more was still held decoded");
         forgetUnusedPictures();
     }
@@ -541,33 +539,38 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(PictureError, decodeIcon(data));
     }
 
+    // An icon holds every size; a component draws the one of 32 pixels in
+    // the most colours, and only that one is decoded for it.
     void decodesTheProgramIcons_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QList<QSize>>("sizes");
-        QTest::newRow("globe") << "globe.ico" << QList<QSize>{{32, 32}, {16, 16}};
+        QTest::addColumn<int>("drawn");
+        QTest::newRow("globe") << "globe.ico" << QList<QSize>{{32, 32}, {16, 16}} << 0;
         QTest::newRow("browser") << "browser.ico"
-                                 << QList<QSize>{{48, 48}, {48, 48}, {32, 32}, {32, 32}, {16, 16}, {16, 16}};
+                                 << QList<QSize>{{48, 48}, {48, 48}, {32, 32}, {32, 32}, {16, 16}, {16, 16}} << 3;
     }
 
     void decodesTheProgramIcons()
     {
         QFETCH(QString, file);
         QFETCH(QList<QSize>, sizes);
+        QFETCH(int, drawn);
         QFile resource(QStringLiteral(":/pictures/") + file);
         QVERIFY(resource.open(QIODevice::ReadOnly));
-        const Picture picture = decodePicture(resource.readAll());
-        QCOMPARE(picture.kind, Picture::Icon);
+        const QByteArray data = resource.readAll();
+        const QList<QImage> images = decodeIcon(data);
         QList<QSize> got;
-        for (const QImage &image : picture.images)
+        for (const QImage &image : images)
             got << image.size();
         QCOMPARE(got, sizes);
+        const Picture picture = decodePicture(data);
+        QCOMPARE(picture.kind, Picture::Icon);
+        QVERIFY2(picture.image() == images.at(drawn), "the picture is not the icon's image of 32 pixels in the most colours");
         // Icons keep their transparent parts: a corner is see-through, the
         // middle is drawn.
-        const QImage drawn = picture.image();
-        QCOMPARE(drawn.size(), QSize(32, 32));
-        QCOMPARE(qAlpha(drawn.pixel(0, 0)), 0);
-        QCOMPARE(qAlpha(drawn.pixel(16, 16)), 255);
+        QCOMPARE(qAlpha(picture.image().pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(picture.image().pixel(16, 16)), 255);
     }
 
 private:
