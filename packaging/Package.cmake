@@ -82,6 +82,17 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # executable links. The X11 platform plug-in comes with libqt6gui6; the
 # Wayland one is a separate package, without which Qt falls back to X11.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libjpeg is loaded when a window first shows a JPEG picture rather than
+# linked (shell/JpegLibrary.cpp), so dpkg-shlibdeps does not see it: the
+# package that holds it is named here.
+if(ZAKHOD_JPEG_SONAME)
+    file(REAL_PATH "${JPEG_LIBRARY}" jpeg_file)
+    execute_process(COMMAND dpkg-query -S "${jpeg_file}" OUTPUT_VARIABLE jpeg_owner RESULT_VARIABLE jpeg_query
+                    ERROR_QUIET)
+    if(jpeg_query EQUAL 0 AND jpeg_owner MATCHES "^([^:, ]+)")
+        set(CPACK_DEBIAN_PACKAGE_DEPENDS ${CMAKE_MATCH_1})
+    endif()
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

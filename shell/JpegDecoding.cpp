@@ -1,13 +1,11 @@
 #include "JpegDecoding.h"
 
+#include "JpegLibrary.h"
 #include "PictureError.h"
 
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <string>
-
-#include <jpeglib.h>
 
 namespace shell {
 
@@ -47,21 +45,22 @@ using RowDone = void (*)(void *target, unsigned y);
 bool decodeJpegRaw(const unsigned char *data, unsigned long size, RowsFor rowsFor, RowDone rowDone, void *target,
                    char *message)
 {
+    const JpegLibrary &jpeg = jpegLibrary();
     jpeg_decompress_struct info;
     JpegErrorManager err;
-    info.err = jpeg_std_error(&err.base);
+    info.err = jpeg.stdError(&err.base);
     err.base.error_exit = jpegFail;
     err.base.emit_message = jpegMessage;
     if (setjmp(err.escape)) {
         std::strncpy(message, err.message, JMSG_LENGTH_MAX);
-        jpeg_destroy_decompress(&info);
+        jpeg.destroyDecompress(&info);
         return false;
     }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, size);
-    jpeg_read_header(&info, TRUE);
+    jpeg.createDecompress(&info, JPEG_LIB_VERSION, sizeof(info));
+    jpeg.memorySource(&info, data, size);
+    jpeg.readHeader(&info, TRUE);
     info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
+    jpeg.startDecompress(&info);
     if (info.output_components != 3 || info.output_width > 8192 || info.output_height > 8192) {
         std::strncpy(err.message, "unsupported JPEG layout", JMSG_LENGTH_MAX);
         std::longjmp(err.escape, 1);
@@ -75,12 +74,12 @@ bool decodeJpegRaw(const unsigned char *data, unsigned long size, RowsFor rowsFo
     while (info.output_scanline < info.output_height) {
         const unsigned y = info.output_scanline;
         JSAMPROW row = rows + stride * y;
-        jpeg_read_scanlines(&info, &row, 1);
+        jpeg.readScanlines(&info, &row, 1);
         if (rowDone)
             rowDone(target, y);
     }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
+    jpeg.finishDecompress(&info);
+    jpeg.destroyDecompress(&info);
     return true;
 }
 

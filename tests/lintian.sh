@@ -3,9 +3,12 @@
 # runs lintian on it: any error or warning fails, and every one is printed.
 # It also checks that the copyright file covers each file the build embeds in
 # the executable, with the text of each licence it names.
-# Usage: tests/lintian.sh BUILD_DIR
+# Usage: tests/lintian.sh BUILD_DIR [JPEG_SONAME]
+# JPEG_SONAME: the name libjpeg is loaded by at the first JPEG picture, where
+# the build loads it rather than links it.
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
+jpeg_soname=${2:-}
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -37,6 +40,19 @@ if grep -E '^[EW]: ' <<<"$report" >&2; then
     faults=1
 else
     echo "ok: lintian reports no error and no warning on ${deb##*/}"
+fi
+
+# libjpeg is loaded at the first JPEG picture, not linked, so the package
+# must name the package that holds it itself.
+if [[ -n $jpeg_soname ]]; then
+    jpeg_package=$(dpkg-query -S "$(readlink -f "$(ldconfig -p | awk -v n="$jpeg_soname" '$1 == n { print $NF; exit }')")" | cut -d: -f1)
+    depends=$(dpkg-deb -f "$deb" Depends)
+    if [[ -n $jpeg_package && ", $depends," == *", $jpeg_package"[\ ,]* ]]; then
+        echo "ok: the package depends on $jpeg_package, which holds $jpeg_soname"
+    else
+        echo "FAIL: the package's Depends ($depends) does not name ${jpeg_package:-the package of $jpeg_soname}" >&2
+        faults=1
+    fi
 fi
 
 # Each embedded file needs a Files paragraph of its own, and each licence

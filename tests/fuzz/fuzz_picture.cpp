@@ -32,6 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 #if defined(FUZZ_BITMAP)
         check(shell::decodeBitmap(bytes));
 #elif defined(FUZZ_ICON)
+        // Of an icon given to a component only the image drawn is decoded,
+        // which may succeed where decoding every image fails.
+        try {
+            check(shell::decodePicture(bytes).image());
+        } catch (const shell::PictureError &) {
+        }
         for (const QImage &image : shell::decodeIcon(bytes))
             check(image);
 #elif defined(FUZZ_JPEG)
