@@ -35,8 +35,12 @@ void takePresentTime(QWidget *window)
     QScreen *screen = window->screen();
     if (!native || !screen)
         return;
+    // The toolkit hands its functions out under one type and leaves their
+    // own to the caller; the cast goes by way of the type that stands for
+    // any function.
     using SetTime = void (*)(QScreen *, xcb_timestamp_t);
-    const auto setAppTime = reinterpret_cast<SetTime>(native->nativeResourceFunctionForScreen("setapptime"));
+    const auto setAppTime = reinterpret_cast<SetTime>(
+        reinterpret_cast<void (*)()>(native->nativeResourceFunctionForScreen("setapptime")));
     const auto now = xcb_timestamp_t(quintptr(native->nativeResourceForScreen("gettimestamp", screen)));
     if (setAppTime && now != XCB_CURRENT_TIME)
         setAppTime(screen, now);
