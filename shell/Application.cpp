@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QEvent>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
@@ -76,6 +77,14 @@ void TApplication::Initialize()
     QApplication::setWindowIcon(m_icon);
 
     connect(qApp, &QApplication::focusChanged, this, [](QWidget *, QWidget *now) { TForm::focusMoved(now); });
+}
+
+TForm *TApplication::build(const std::function<TForm *()> &make)
+{
+    WindowRegistry &registry = WindowRegistry::instance();
+    registry.setBuildingMainWindow(!mainForm());
+    const auto built = qScopeGuard([&registry] { registry.setBuildingMainWindow(false); });
+    return make();
 }
 
 void TApplication::adopt(TForm *form)

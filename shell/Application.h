@@ -38,7 +38,7 @@ public:
     {
         m_forget.push_back([&reference] { reference = nullptr; });
         auto create = [this, &reference] {
-            reference = new T();
+            reference = static_cast<T *>(build([] { return new T(); }));
             adopt(reference);
         };
         if (m_deferHidden && mainForm())
@@ -55,6 +55,8 @@ public:
     void buildPendingForms();
     // Takes a window built elsewhere into the window set, in creation order.
     void adopt(TForm *form);
+    // Builds a window; the first one is built as the main window.
+    TForm *build(const std::function<TForm *()> &make);
 
     // Shows the main window and runs the main loop until the end request.
     // Returns the program's exit status: 1 if a window could not be built.

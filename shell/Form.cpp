@@ -75,11 +75,22 @@ TForm::TForm(const QString &resource) : QWidget(nullptr), m_resource(resource)
     WindowRegistry::instance().add(this);
 }
 
+void TForm::applyKind(const Design &design)
+{
+    setWindowFlags(windowFlagsFor(design.borderStyle, design.closeBox, WindowRegistry::instance().buildingMainWindow()));
+    setFixedSize(design.clientSize);
+    // A window centred by its frame asks the window manager about the frame
+    // now, which works it out while the components are built. Its frame
+    // depends on its kind and on its being of a fixed size, as it then is.
+    if (design.screenCenter && design.borderStyle != BorderStyle::None) {
+        winId();
+        askFrameMarginsAhead(this);
+    }
+}
+
 void TForm::applyDesign(const Design &design)
 {
     m_design = design;
-    setWindowFlags(windowFlagsFor(m_design.borderStyle, m_design.closeBox, false));
-    setFixedSize(m_design.clientSize);
     setAttribute(Qt::WA_AlwaysShowToolTips);
     keepLookWhenDisabled(this);
     if (readsRightToLeft(m_design.biDiMode, QLocale::system()))

@@ -38,7 +38,9 @@ public:
         TPopupMenu *popupMenu = nullptr;
         QList<QWidget *> tabOrder;  // the tab stops, in order
     };
-    // Takes the design once the loader has built the components.
+    // Takes the kind of window the design asks for, before the loader builds
+    // the components, and the rest of the design once it has.
+    void applyKind(const Design &design);
     void applyDesign(const Design &design);
 
     ~TForm() override;

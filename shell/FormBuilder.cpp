@@ -47,6 +47,7 @@ void FormBuilder::build()
     m_form->setObjectName(m_root.name);
     SettingReader reader(m_resource, m_root);
     readForm(reader);
+    m_form->applyKind(m_design);
     for (const Node &child : m_root.children)
         buildComponent(child);
     reader.finish(QStringLiteral("a window"));

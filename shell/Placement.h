@@ -20,6 +20,12 @@ namespace shell {
 // platforms that place windows themselves, there is no frame.
 std::optional<QMargins> predictFrameMargins(QWidget *window);
 
+// Asks for the window manager's estimate of `window`'s frame now, where its
+// kind's frame is not known yet, so that the window manager works it out
+// while the window is still being built; predictFrameMargins() takes the
+// answer up. The window's kind must be the one it is shown with.
+void askFrameMarginsAhead(QWidget *window);
+
 // Remembers the frame the window manager actually put around `window`:
 // windows of its kind are predicted with it from then on.
 void learnFrameMargins(QWidget *window, const QMargins &frame);

@@ -22,6 +22,10 @@ public:
     const QList<QWidget *> &windows() const { return m_windows; }
     void setMainWindow(QWidget *window) { m_main = window; }
     QWidget *mainWindow() const { return m_main; }
+    // Whether the window being built is to be the main one, so that it is
+    // built as that kind of window from the start.
+    void setBuildingMainWindow(bool building) { m_buildingMain = building; }
+    bool buildingMainWindow() const { return m_buildingMain; }
 
     void pushModal(QWidget *window);
     void popModal(QWidget *window);
@@ -56,6 +60,7 @@ private:
     QList<QWidget *> m_windows;
     QList<QWidget *> m_modal;
     QWidget *m_main = nullptr;
+    bool m_buildingMain = false;
     bool m_endRequested = false;
 };
 
