@@ -45,7 +45,7 @@ fi
 # libjpeg is loaded at the first JPEG picture, not linked, so the package
 # must name the package that holds it itself.
 if [[ -n $jpeg_soname ]]; then
-    jpeg_package=$(dpkg-query -S "$(readlink -f "$(ldconfig -p | awk -v n="$jpeg_soname" '$1 == n { print $NF; exit }')")" | cut -d: -f1)
+    jpeg_package=$({ dpkg-query -S "*/$jpeg_soname" 2>/dev/null || true; } | awk -F: 'NR == 1 { print $1 }')
     depends=$(dpkg-deb -f "$deb" Depends)
     if [[ -n $jpeg_package && ", $depends," == *", $jpeg_package"[\ ,]* ]]; then
         echo "ok: the package depends on $jpeg_package, which holds $jpeg_soname"
