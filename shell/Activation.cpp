@@ -1,5 +1,7 @@
 #include "Activation.h"
 
+#include "X11Frames.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
@@ -8,9 +10,7 @@
 #include <QWidget>
 
 #ifdef ZAKHOD_HAVE_XCB_TIME
-#include <QtGui/qguiapplication_platform.h>
 #include <qpa/qplatformnativeinterface.h>
-#include <xcb/xcb.h>
 
 #include <cstdlib>
 #endif
@@ -54,9 +54,8 @@ bool keyboardWithDisabledWindow()
 {
     WId focused = 0;
 #ifdef ZAKHOD_HAVE_XCB_TIME
-    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        xcb_get_input_focus_reply_t *reply =
-            xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr);
+    if (xcb_connection_t *c = x11::connection()) {
+        xcb_get_input_focus_reply_t *reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
         focused = reply ? WId(reply->focus) : 0;
         std::free(reply);
         for (const QWidget *window : QApplication::topLevelWidgets())
