@@ -30,6 +30,9 @@ nicely() { nice -n 19 "$@"; }
 packages=(emscripten cmake ninja-build dpkg-dev xz-utils perl python3 qt6-base-dev
           fonts-wine fonts-liberation2 fonts-dejavu-core fonttools qt6-translations-l10n chromium
           firefox-esr xvfb)
+# The page is compressed ahead for the server, and the tests and the page's
+# benchmark serve it through nginx with the shipped site configuration.
+packages+=(brotli gzip nginx libnginx-mod-http-brotli-static)
 command -v npm > /dev/null || packages+=(npm)
 install_missing "${packages[@]}"
 
@@ -144,7 +147,35 @@ if [[ $(cat "$prefix/qtbase.built" 2>/dev/null) != "$qt_stamp" ]]; then
     echo "$qt_stamp" > "$prefix/qtbase.built"
 fi
 
+# compress_page FOLDER writes NAME.br (brotli -q 11) and NAME.gz (gzip -9)
+# beside each file of the page that compresses, for a server to send as they
+# are (nginx's gzip_static and brotli_static: packaging/web/nginx-site.conf);
+# pictures are compressed already. A copy carries its file's time, so one
+# whose file has changed since is made again, and one whose file has gone is
+# removed, whichever step before put the files there.
+compress_page() {
+    local copy file brotli_pid
+    while IFS= read -r -d '' copy; do
+        [[ -f ${copy%.*} ]] || rm -f "$copy"
+    done < <(find "$1" -type f \( -name '*.br' -o -name '*.gz' \) -print0)
+    while IFS= read -r -d '' file; do
+        if [[ ! -f $file.br || $file.br -nt $file || $file.br -ot $file ]]; then
+            brotli -q 11 -f -o "$file.br" "$file" &
+            brotli_pid=$!
+            gzip -9 -n -c "$file" > "$file.gz"
+            wait "$brotli_pid"
+            touch -r "$file" "$file.br" "$file.gz"
+        elif [[ ! -f $file.gz || $file.gz -nt $file || $file.gz -ot $file ]]; then
+            gzip -9 -n -c "$file" > "$file.gz"
+            touch -r "$file" "$file.gz"
+        fi
+    done < <(find "$1" -type f \( -iname '*.html' -o -iname '*.htm' -o -iname '*.js' -o -iname '*.mjs' \
+                 -o -iname '*.wasm' -o -iname '*.json' -o -iname '*.webmanifest' -o -iname '*.css' \
+                 -o -iname '*.svg' -o -iname '*.ico' -o -iname '*.txt' -o -iname '*.xml' -o -iname '*.map' \) -print0)
+}
+
 "$prefix/bin/qt-cmake" -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$prefix" -DZAKHOD_TESTS=OFF > /dev/null
 nicely cmake --build "$build_dir" -j"$jobs" --target zakhod
+compress_page "$build_dir/page"
 echo "Built the page in $PWD/$build_dir/page"

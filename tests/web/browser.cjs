@@ -16,6 +16,8 @@
 
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
+const http = require('node:http');
+const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
 const puppeteer = require('puppeteer-core');
@@ -53,20 +55,129 @@ function child(command, args, options) {
     return started;
 }
 
-// Serves `folder` with Python's web server on a free port of 127.0.0.1.
-async function serve(folder) {
-    const server = child('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'],
-                         { cwd: folder, stdio: ['ignore', 'pipe', 'pipe'] });
-    const url = await within(PATIENCE_MS, new Promise((resolve, reject) => {
-        server.on('error', reject);
-        server.stdout.on('data', (data) => {
-            const port = /port (\d+)/.exec(String(data));
-            if (port)
-                resolve(`http://127.0.0.1:${port[1]}/`);
+// The page's folder is served as a site serving the page serves it: by nginx
+// with the site settings shipped beside the page (packaging/web/), which
+// send the compressed copies the build writes. The settings file is included
+// as it is, so what the walks load is what those settings send.
+const SITE_SETTINGS = path.resolve(__dirname, '../../packaging/web/nginx-site.conf');
+const NGINX = process.env.NGINX || '/usr/sbin/nginx';
+const NGINX_MODULES = process.env.NGINX_MODULES || '/usr/lib/nginx/modules';
+
+// A port of 127.0.0.1 nothing listens on now.
+function freePort() {
+    return new Promise((resolve, reject) => {
+        const probe = net.createServer();
+        probe.on('error', reject);
+        probe.listen(0, '127.0.0.1', () => {
+            const { port } = probe.address();
+            probe.close(() => resolve(port));
         });
-        server.on('exit', (code) => reject(new Error(`the web server ended with ${code}`)));
-    }), 'the web server did not start');
-    return { url, stop: () => server.kill() };
+    });
+}
+
+// Whether anything answers a request for `url`.
+function answers(url) {
+    return new Promise((resolve) => {
+        const request = http.get(url, (response) => {
+            response.resume();
+            resolve(true);
+        });
+        request.setTimeout(ANSWER_MS, () => request.destroy());
+        request.on('error', () => resolve(false));
+    });
+}
+
+// nginx's settings for one server of `folder` on `port`, with everything it
+// writes kept in `temp`. Run as root, its workers would take another user,
+// who may not read the folder: they stay root.
+function nginxSettings(folder, port, temp) {
+    const at = (name) => JSON.stringify(path.join(temp, name));
+    return `daemon off;
+master_process on;
+worker_processes 1;
+${process.getuid?.() === 0 ? 'user root root;' : ''}
+pid ${at('nginx.pid')};
+lock_file ${at('nginx.lock')};
+error_log ${at('error.log')} warn;
+load_module ${JSON.stringify(path.join(NGINX_MODULES, 'ngx_http_brotli_static_module.so'))};
+events { worker_connections 256; }
+http {
+    access_log ${at('access.log')};
+    client_body_temp_path ${at('body')};
+    proxy_temp_path ${at('proxy')};
+    fastcgi_temp_path ${at('fastcgi')};
+    uwsgi_temp_path ${at('uwsgi')};
+    scgi_temp_path ${at('scgi')};
+    sendfile on;
+    server {
+        listen 127.0.0.1:${port};
+        root ${JSON.stringify(path.resolve(folder))};
+        include ${JSON.stringify(SITE_SETTINGS)};
+    }
+}
+`;
+}
+
+// Serves `folder` with nginx on a free port of 127.0.0.1, until stop() or
+// the end of the process; its settings, logs and temporary files are in a
+// folder of its own, removed when it ends.
+async function serve(folder) {
+    const temp = fs.mkdtempSync(path.join(os.tmpdir(), 'zakhod-nginx-'));
+    const removeTemp = () => fs.rmSync(temp, { recursive: true, force: true });
+    process.on('exit', removeTemp);
+    const settings = path.join(temp, 'nginx.conf');
+    const said = () => {
+        try {
+            return fs.readFileSync(path.join(temp, 'error.log'), 'utf8').trim();
+        } catch {
+            return '';
+        }
+    };
+    try {
+        // Another program can take the port between the look and nginx's
+        // start: then another port is tried.
+        for (let attempt = 1; ; ++attempt) {
+            const port = await freePort();
+            const url = `http://127.0.0.1:${port}/`;
+            fs.writeFileSync(settings, nginxSettings(folder, port, temp));
+            const server = child(NGINX, ['-p', temp, '-c', settings, '-e', path.join(temp, 'error.log')],
+                                 { stdio: ['ignore', 'ignore', 'pipe'] });
+            let stderr = '';
+            server.stderr.on('data', (data) => { stderr += data; });
+            const ended = new Promise((resolve) => {
+                server.on('error', (error) => resolve(String(error)));
+                server.on('exit', (code, signal) => resolve(`nginx ended with ${signal ?? code}`));
+            });
+            let waiting = true;
+            const started = await within(PATIENCE_MS, Promise.race([
+                ended.then((how) => ({ how })),
+                (async () => {
+                    while (waiting) {
+                        if (await answers(url))
+                            return { up: true };
+                        await sleep(20);
+                    }
+                    return {};
+                })(),
+            ]), `nginx did not answer on ${url}: ${said() || stderr}`)
+                .catch((error) => { server.kill(); throw error; })
+                .finally(() => { waiting = false; });
+            if (started.up) {
+                server.on('exit', () => {
+                    removeTemp();
+                    process.off('exit', removeTemp);
+                });
+                return { url, stop: () => server.kill() };
+            }
+            const why = `${started.how}: ${said() || stderr.trim()}`;
+            if (!/Address already in use/.test(why) || attempt === 3)
+                throw new Error(why);
+        }
+    } catch (error) {
+        removeTemp();
+        process.off('exit', removeTemp);
+        throw error;
+    }
 }
 
 // A private X display for a browser with a window, as the desktop tests

@@ -121,13 +121,24 @@ step('the page opens with its title and icon, shows the download as it goes, and
     });
     if (icon[0] !== 200 || icon[1].join() !== '0,0,1,0')
         throw new Error(`the page's icon is not an icon file: ${icon}`);
+    // The site's settings send the module's brotli copy, under the module's type.
+    const wasm = await page.evaluate(async () => {
+        const answer = await fetch('zakhod.wasm', { method: 'HEAD' });
+        return [answer.status, answer.headers.get('Content-Encoding'), answer.headers.get('Content-Type')];
+    });
+    if (wasm.join() !== '200,br,application/wasm')
+        throw new Error(`zakhod.wasm came as [status, Content-Encoding, Content-Type] ${JSON.stringify(wasm)}, not [200, "br", "application/wasm"]`);
     await waitFor('the program to run', () => page.evaluate(() => document.body.dataset.state === 'running'));
+    // Of a compressed download the page can count only the bytes it has
+    // read, which must come to the whole module.
     const progress = await page.evaluate(() => {
         const bar = document.getElementById('progress');
         return [bar.value, bar.max, document.getElementById('progress-text').textContent];
     });
-    if (!(progress[1] > 1e6 && progress[0] === progress[1]))
-        throw new Error(`the download's progress did not reach its end: ${progress}`);
+    const [, read, total = read] = (/^([\d,]+)(?: из ([\d,]+))? МБ$/.exec(progress[2]) ?? []).map((n) => n && Number(n.replace(',', '.')));
+    const whole = fs.statSync(`${pageFolder}/zakhod.wasm`).size / 1048576;
+    if (!(Math.abs(read - whole) <= 0.05 && Math.abs(total - whole) <= 0.05))
+        throw new Error(`the download's progress did not reach the module's ${whole.toFixed(2)} MB: ${progress}`);
 });
 
 step('the dial-up window appears alone, active and centred, with a title bar', async () => {
