@@ -120,7 +120,8 @@ http {
 
 // Serves `folder` with nginx on a free port of 127.0.0.1, until stop() or
 // the end of the process; its settings, logs and temporary files are in a
-// folder of its own, removed when it ends.
+// folder of its own, removed when it ends. `accessLog` is where it logs each
+// request (nginx's combined format), as it comes.
 async function serve(folder) {
     const temp = fs.mkdtempSync(path.join(os.tmpdir(), 'zakhod-nginx-'));
     const removeTemp = () => fs.rmSync(temp, { recursive: true, force: true });
@@ -167,7 +168,7 @@ async function serve(folder) {
                     removeTemp();
                     process.off('exit', removeTemp);
                 });
-                return { url, stop: () => server.kill() };
+                return { url, stop: () => server.kill(), accessLog: path.join(temp, 'access.log') };
             }
             const why = `${started.how}: ${said() || stderr.trim()}`;
             if (!/Address already in use/.test(why) || attempt === 3)
