@@ -8,10 +8,18 @@
 # packaging/web/) and libjpeg-turbo for WebAssembly into a cache outside the
 # clone; later runs reuse the cache and only build the program. The cache is
 # ${XDG_CACHE_HOME:-~/.cache}/zakhod-web unless ZAKHOD_WEB_CACHE names another
-# folder; JOBS sets the parallel jobs.
-# Usage: scripts/web.sh [BUILD_FOLDER]   (build-web unless named)
+# folder; JOBS sets the parallel jobs. The page's link preview names its
+# picture by a relative address unless the page's own address is given
+# (messengers want an absolute one): --url https://example.org/zakhod/
+# Usage: scripts/web.sh [--url PAGE_ADDRESS] [BUILD_FOLDER]   (build-web unless named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+page_url=
+if [[ ${1:-} == --url ]]; then
+    page_url=${2:?usage: scripts/web.sh [--url PAGE_ADDRESS] [BUILD_FOLDER]}
+    shift 2
+fi
 
 cache=${ZAKHOD_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zakhod-web}
 prefix=$cache/install
@@ -33,6 +41,9 @@ packages=(emscripten cmake ninja-build dpkg-dev xz-utils perl python3 qt6-base-d
 # The page is compressed ahead for the server, and the tests and the page's
 # benchmark serve it through nginx with the shipped site configuration.
 packages+=(brotli gzip nginx libnginx-mod-http-brotli-static)
+# The page's pictures are drawn by the program itself in Chromium, through
+# the tests' node modules; the icons are its own drawn larger.
+packages+=(optipng imagemagick)
 command -v npm > /dev/null || packages+=(npm)
 install_missing "${packages[@]}"
 
@@ -177,5 +188,33 @@ compress_page() {
 "$prefix/bin/qt-cmake" -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$prefix" -DZAKHOD_TESTS=OFF > /dev/null
 nicely cmake --build "$build_dir" -j"$jobs" --target zakhod
-compress_page "$build_dir/page"
+
+# The page's own pictures, drawn again whenever the program or the page has
+# changed: its first frame at 1, 2 and 3 device pixels to the pixel, the
+# link's preview (packaging/web/page-pictures.cjs), and the home screen's
+# icons, the program's globe drawn pixel for pixel six and sixteen times as
+# large. index.html and the service worker are written around them.
+page=$build_dir/page
+pictures=$build_dir/page-pictures
+finish_page() { python3 packaging/web/finish-page.py packaging/web "$page" "$pictures" ${page_url:+"$page_url"}; }
+finish_page
+pictures_stamp=$(cat "$page/zakhod.wasm" "$page/zakhod.js" packaging/web/page-pictures.cjs packaging/web/index.html \
+                     packaging/web/zakhod-page.js pictures/globe.ico | sha256sum | cut -c1-16)
+if [[ $(cat "$pictures/stamp" 2>/dev/null) != "$pictures_stamp" ]]; then
+    echo "Drawing the page's pictures with the program"
+    modules=$cache/node
+    if ! cmp -s tests/web/package-lock.json "$modules/package-lock.json" || [[ ! -d $modules/node_modules ]]; then
+        mkdir -p "$modules"
+        cp tests/web/package.json tests/web/package-lock.json "$modules/"
+        (cd "$modules" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+    fi
+    rm -rf "$pictures"
+    NODE_PATH=$modules/node_modules node packaging/web/page-pictures.cjs "$page" "$pictures"
+    convert 'pictures/globe.ico[0]' -sample 600% "$pictures/icon-192.png"
+    convert 'pictures/globe.ico[0]' -sample 1600% "$pictures/icon-512.png"
+    optipng -quiet -o5 -strip all "$pictures"/*.png
+    echo "$pictures_stamp" > "$pictures/stamp"
+    finish_page
+fi
+compress_page "$page"
 echo "Built the page in $PWD/$build_dir/page"

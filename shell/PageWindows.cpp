@@ -93,6 +93,16 @@ QString windowsOnScreen()
     return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
 }
 
+// Whether a press at `at` lands in a field that takes text: one that is
+// enabled (a window beneath a modal one is not) and takes the focus by a
+// click, in whatever window lies there on top.
+bool takesTextAt(const QPoint &at)
+{
+    const QWidget *component = QApplication::widgetAt(at);
+    return component && component->isEnabled() && component->testAttribute(Qt::WA_InputMethodEnabled)
+        && (component->focusPolicy() & Qt::ClickFocus);
+}
+
 } // namespace
 
 // The list is exported with the program; calling this keeps the linker
@@ -110,6 +120,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char16_t *zakhod_windows()
     static QString answer;
     answer = shell::windowsOnScreen();
     return reinterpret_cast<const char16_t *>(answer.utf16());
+}
+
+// A phone's browser brings up its keyboard only for a focus given while the
+// touch is being handled, and the toolkit handles a touch later, from its
+// queue: the page asks this while the touch is still being handled, at the
+// point in the page's pixels, and gives the keyboard's element the focus
+// at once when the answer is 1.
+extern "C" EMSCRIPTEN_KEEPALIVE int zakhod_takes_text_at(int x, int y)
+{
+    return shell::takesTextAt(QPoint(x, y)) ? 1 : 0;
 }
 
 #else

@@ -9,6 +9,8 @@ namespace shell {
 // component with its focus, what a field holds and where its caret is,
 // whether a check box or an option is checked, and a menu's entries with
 // where each lies).
+// _zakhod_takes_text_at(x, y) says whether a press there lands in a field
+// that takes text, for the page to bring up a phone's keyboard in time.
 // Elsewhere this does nothing.
 void offerWindowListToPage();
 

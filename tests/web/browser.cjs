@@ -320,6 +320,9 @@ async function open(engine, url, { viewport, webgl = true, shots } = {}) {
                 console.log(`page ${message.type()}: ${message.text().slice(0, 300)}`);
         });
         page.on('pageerror', (error) => errors.push(String(error)));
+        // What a walk sets up before the page opens (a slow network, a
+        // script watching the page from its start): prepare(page, devtools).
+        await prepare?.(page, devtools);
         await page.goto(url);
         return new Tab({ engine, browser, page, devtools, errors, messages, shots, close });
     } catch (error) {

@@ -337,5 +337,7 @@ web.walkPage(pageFolder, async (site) => {
     let failures = 0;
     for (const phone of PHONES)
         failures += await walkPhone(site, phone);
-    return failures;
+    // The page as it loads, on a slow network, on a server of its own that
+    // it stops to see the page offline.
+    return failures + await require('./loading.cjs').walkLoading(pageFolder, shotsFolder);
 });
