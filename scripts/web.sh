@@ -37,7 +37,7 @@ nicely() { nice -n 19 "$@"; }
 # window on an Xvfb display), driven from node.
 packages=(emscripten cmake ninja-build dpkg-dev xz-utils perl python3 qt6-base-dev
           fonts-wine fonts-liberation2 fonts-dejavu-core fonttools qt6-translations-l10n chromium
-          firefox-esr xvfb)
+          firefox-esr xvfb webkit2gtk-driver xdotool)
 # The page is compressed ahead for the server, and the tests and the page's
 # benchmark serve it through nginx with the shipped site configuration.
 packages+=(brotli gzip nginx libnginx-mod-http-brotli-static)

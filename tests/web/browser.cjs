@@ -22,7 +22,7 @@ const os = require('node:os');
 const path = require('node:path');
 const puppeteer = require('puppeteer-core');
 
-const ENGINES = ['chromium', 'firefox'];
+const ENGINES = ['chromium', 'firefox', 'webkit'];
 // How long a wait waits, how long the page is given to answer a question
 // (a frozen page never answers), and how long a step may take in all.
 const PATIENCE_MS = 10000;
@@ -257,6 +257,10 @@ const MODIFIER_KEYS = [[CTRL, 'Control'], [ALT, 'Alt'], [SHIFT, 'Shift']];
 async function open(engine, url, { viewport, webgl = true, shots } = {}) {
     if (!ENGINES.includes(engine))
         throw new Error(`no such engine: ${engine} (${ENGINES.join(' or ')})`);
+    // WebKit is driven over classic WebDriver, which puppeteer does not speak.
+    if (engine === 'webkit')
+        return require('./webkit.cjs').open(url, { viewport, webgl, shots },
+                                            { Tab, startDisplay, child, within, meterScriptWork, MODIFIER_KEYS, PATIENCE_MS });
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), `zakhod-${engine}-`));
     const common = { userDataDir: profile, defaultViewport: viewport, handleSIGINT: false, handleSIGTERM: false, handleSIGHUP: false };
     let display;
