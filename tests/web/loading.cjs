@@ -201,4 +201,4 @@ async function walkLoading(pageFolder, shotsFolder) {
     }
 }
 
-module.exports = { walkLoading };
+module.exports = { walkLoading, watchPage };

@@ -12,6 +12,7 @@
 const fs = require('node:fs');
 const web = require('./browser.cjs');
 const program = require('./program.cjs');
+const { watchPage } = require('./loading.cjs');
 
 const [pageFolder, shots, engine = 'chromium'] = process.argv.slice(2);
 if (!pageFolder || !shots || !web.ENGINES.includes(engine)) {
@@ -354,7 +355,9 @@ step('Запустить снова starts the program afresh, and the dial-up w
 const withoutWebGL = (url) => ({
     name: 'without WebGL the page says in words that the program cannot run, and downloads nothing',
     run: async () => {
-        const bare = await web.open(engine, url, { viewport: VIEWPORT, webgl: false, shots });
+        // Watched from its start: the program's first frame must never show.
+        const bare = await web.open(engine, url, { viewport: VIEWPORT, webgl: false, shots,
+                                                   prepare: (opened) => opened.evaluateOnNewDocument(watchPage) });
         try {
             await bare.waitFor('the page to give up', () => bare.ask(() => document.body.dataset.state === 'failed'));
             const seen = await bare.ask(() => {
@@ -370,11 +373,14 @@ const withoutWebGL = (url) => ({
                     reason: box(reason),
                     canvas: !!document.querySelector('canvas'),
                     loaded: performance.getEntriesByType('resource').map((entry) => new URL(entry.name).pathname),
+                    firstFrameShown: !document.getElementById('first-frame').hidden || window.zakhodLoadWatch?.firstFrameShownAt != null,
                     webgl: !!document.createElement('canvas').getContext('webgl'),
                 };
             });
             if (seen.webgl)
                 throw new Error('the browser has WebGL after all');
+            if (seen.firstFrameShown)
+                throw new Error('the program\'s first frame was shown where the program cannot run');
             if (!/Программа не запустилась/.test(seen.text) || !/WebGL/.test(seen.text))
                 throw new Error(`the page's notice does not say that WebGL is missing: "${seen.text}"`);
             const program = seen.loaded.filter((name) => /zakhod\.(js|wasm)$/.test(name));
