@@ -254,7 +254,7 @@ const MODIFIER_KEYS = [[CTRL, 'Control'], [ALT, 'Alt'], [SHIFT, 'Shift']];
 // false: then it runs headless and without WebGL, as Chromium does then.
 // Screenshots go to `shots`. The tab collects the errors of the page's
 // console and prints its other messages.
-async function open(engine, url, { viewport, webgl = true, shots } = {}) {
+async function open(engine, url, { viewport, webgl = true, shots, prepare } = {}) {
     if (!ENGINES.includes(engine))
         throw new Error(`no such engine: ${engine} (${ENGINES.join(' or ')})`);
     // WebKit is driven over classic WebDriver, which puppeteer does not speak.
