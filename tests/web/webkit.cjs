@@ -75,8 +75,9 @@ function watchConsole(consolePath) {
     window.addEventListener('unhandledrejection', (event) => send('pageerror', [`Uncaught (in promise) ${event.reason}${where(event.reason)}`]));
     // Where the pointer was last seen on the page and how many presses and
     // releases of its buttons the page has had, so that the tab knows when
-    // the page has had what the X server was given.
-    const pointer = { x: null, y: null, buttons: 0 };
+    // the page has had what the X server was given; and which document saw
+    // them, as a click can load another.
+    const pointer = { x: null, y: null, buttons: 0, document: performance.timeOrigin };
     Object.defineProperty(window, 'zakhodWalkPointer', { value: pointer });
     const seen = (event) => {
         pointer.x = event.clientX;
@@ -324,10 +325,13 @@ class Pointer {
         await this.until(`the pointer at ${x}, ${y}`, (pointer) => pointer.x === x && pointer.y === y);
     }
 
+    // A release that loads another document (a click on a link, or one that
+    // reloads the page) has reached the page when the document has gone.
     async button(action, button = 'left') {
-        const { buttons } = await this.seen();
+        const before = await this.seen();
         await this.xdotool(action, BUTTONS[button]);
-        await this.until(`the ${button} button's ${action}`, (pointer) => pointer.buttons > buttons);
+        await this.until(`the ${button} button's ${action}`,
+                         (pointer) => pointer.buttons > before.buttons || pointer.document !== before.document);
     }
 
     async click(x, y, { button = 'left' } = {}) {
