@@ -193,6 +193,41 @@ async function walkLoading(pageFolder, shotsFolder) {
         await closeTab();
     });
 
+    step('after a first visit a new build of the page is taken: its files are kept, the old build\'s dropped, and the next visit runs it', async () => {
+        // A build of its own to change: the page as built, then a new one.
+        const folder = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'zakhod-builds-'));
+        const ownSite = await web.serve((fs.cpSync(pageFolder, folder, { recursive: true }), folder));
+        try {
+            tab = await web.open('chromium', ownSite.url, { viewport: DESKTOP_VIEWPORT, shots });
+            const { waitTop } = program.windowsOf(tab);
+            await waitTop(DIALUP, 1);
+            await tab.waitFor('the service worker to control the page', () => tab.ask(() => !!navigator.serviceWorker.controller));
+            const [first] = await tab.ask(() => caches.keys());
+            // What a new build changes: the page's script, and so the worker's list.
+            const renew = (name, change) => {
+                fs.writeFileSync(path.join(folder, name), change(fs.readFileSync(path.join(folder, name), 'utf8')));
+                for (const copy of ['.br', '.gz'])
+                    fs.rmSync(path.join(folder, name + copy), { force: true });
+            };
+            renew('zakhod-page.js', (text) => `${text}\n// the next build\n`);
+            renew('sw.js', (text) => text.replace(first, `${first}-next`));
+            await tab.page.reload();
+            await waitTop(DIALUP, 1);
+            await tab.waitFor('the new build\'s files to be kept and the old build\'s dropped', async () =>
+                JSON.stringify(await tab.ask(() => caches.keys())) === JSON.stringify([`${first}-next`]));
+            await tab.page.reload();
+            await waitTop(DIALUP, 1);
+            const script = await tab.ask(async () => (await caches.match('zakhod-page.js')).text());
+            const served = await tab.ask(async () => (await fetch('zakhod-page.js')).text());
+            if (!script.endsWith('// the next build\n') || served !== script)
+                throw new Error('the next visit does not run the new build\'s script');
+            await closeTab();
+        } finally {
+            ownSite.stop();
+            fs.rmSync(folder, { recursive: true, force: true });
+        }
+    });
+
     try {
         return await web.runSteps(steps, { onFailure: (number) => tab?.screenshot(`failed-loading-${number}`) });
     } finally {
