@@ -140,7 +140,9 @@ const compressedSize = (command, file) => {
 };
 
 // What the page fetched on its first visit: each file's size raw, with
-// gzip -9 and with brotli -q 11, and the bytes the server sent for it.
+// gzip -9 and with brotli -q 11, and the bytes the server sent for it. A
+// picture is compressed already and sent as it is, so it counts raw in all.
+const PICTURE = /\.(png|jpe?g|gif|webp|avif)$/i;
 function download(folder, prefix, requests) {
     const files = new Map();
     for (const { file, status, bytes } of requests) {
@@ -150,8 +152,10 @@ function download(folder, prefix, requests) {
         const local = path.join(folder, name);
         if (status !== 200 || !fs.existsSync(local) || files.has(name))
             continue;
-        files.set(name, { name, raw: fs.statSync(local).size, gzip: compressedSize('gzip', local),
-                          brotli: compressedSize('brotli', local), sent: bytes });
+        const raw = fs.statSync(local).size;
+        const picture = PICTURE.test(name);
+        files.set(name, { name, raw, gzip: picture ? raw : compressedSize('gzip', local),
+                          brotli: picture ? raw : compressedSize('brotli', local), sent: bytes });
     }
     const list = [...files.values()];
     const sum = (key) => list.reduce((total, file) => total + file[key], 0);
@@ -209,14 +213,14 @@ async function main() {
 
     console.log(`\nThe page as a phone opens it: ${PHONE.width}x${PHONE.height} at ${PHONE.deviceScaleFactor}, touch,`
                 + ` processor ${CPU_SLOWDOWN}x slower, no cache; ms from navigation start, median [min–max] of ${runs} runs`);
-    const header = [pad('page', 28), pad('network', 12), pad('first window', 22), pad('answering', 22), pad('plain page', 18)];
+    const header = [pad('page', 28), pad('network', 12), pad('first window', 32), pad('answering', 22), pad('plain page', 18)];
     console.log(header.join(''));
     for (const result of results) {
         for (const profile of PROFILES) {
             const figures = result.runs[profile.name];
             const byPicture = figures.page.filter((run) => run.byPicture).length;
             console.log([pad(result.folder, 28), pad(profile.name, 12),
-                         pad(`${spread(figures.page.map((run) => run.firstWindow))}${byPicture ? ` (picture ${byPicture}/${figures.page.length})` : ''}`, 22),
+                         pad(`${spread(figures.page.map((run) => run.firstWindow))}${byPicture ? ` (picture ${byPicture}/${figures.page.length})` : ''}`, 32),
                          pad(spread(figures.page.map((run) => run.answering)), 22),
                          pad(spread(figures.plain), 18),
                          figures.failures.length ? `${figures.failures.length} failed` : ''].join(''));
