@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "BrowserTurns.h"
 #include "CodePage1251.h"
 #include "CommandLine.h"
 #include "Description.h"
@@ -34,6 +35,7 @@ static int run(int argc, char *argv[])
     shell::watchPlatformStart(argc, argv);
     QApplication qt(argc, argv);
     shell::platformStarted();
+    shell::giveBrowserATurn();
     QApplication::setApplicationName(QStringLiteral("zakhod"));
     QApplication::setDesktopFileName(QStringLiteral("zakhod"));
     shell::TApplication application;
@@ -51,6 +53,7 @@ static int run(int argc, char *argv[])
         shell::reportLoadError(error);
         return 1;
     }
+    shell::giveBrowserATurn();
     const int status = application.Run();
     application.DestroyForms();
     shell::awaitCompositorReading();
