@@ -5,6 +5,7 @@
 #include "Fonts.h"
 #include "Form.h"
 #include "Input.h"
+#include "Monitors.h"
 #include "PictureStore.h"
 #include "ProgramStyle.h"
 #include "WindowRegistry.h"
@@ -77,6 +78,7 @@ void TApplication::Initialize()
     QApplication::setWindowIcon(m_icon);
 
     connect(qApp, &QApplication::focusChanged, this, [](QWidget *, QWidget *now) { TForm::focusMoved(now); });
+    keepWindowsOnMonitors(this);
 }
 
 TForm *TApplication::build(const std::function<TForm *()> &make)

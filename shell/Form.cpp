@@ -3,6 +3,7 @@
 #include "ErrorReport.h"
 #include "FrameAnswer.h"
 #include "KeptLook.h"
+#include "Monitors.h"
 #include "Placement.h"
 #include "WindowRegistry.h"
 #include "WindowsBeneath.h"
@@ -21,6 +22,8 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QWindow>
+
+#include <cmath>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -225,12 +228,13 @@ void TForm::showPlaced()
 {
     // Some window managers put a window they let go of where its frame
     // was, as if the frame had been taken away from around it; it comes
-    // back where the user left it all the same.
+    // back where the user left it all the same, unless the monitors have
+    // changed meanwhile so that it would not stand whole on them there.
     bool byGravity = false;
     if (!m_placed)
         byGravity = placeForFirstShow();
     else if (m_leftAt)
-        setGeometry(QRect(*m_leftAt, size()));
+        setGeometry(QRect(*m_leftAt + shiftOntoMonitors(monitorRects(), outerRectAt(*m_leftAt)), size()));
     QWidget *target = focusTarget();
     m_centredByGravity = byGravity;
     if (byGravity) {
@@ -252,6 +256,19 @@ void TForm::showPlaced()
         held->clearFocus();
 }
 
+QRect TForm::outerRectAt(const QPoint &client)
+{
+    // The frame of its kind as last drawn, turned from the frame's pixels
+    // into the window's units, rounded up.
+    QMargins frame;
+    if (m_design.borderStyle != BorderStyle::None)
+        frame = predictFrameMargins(this).value_or(QMargins());
+    const qreal ratio = framePixelsPerUnit(this);
+    const auto units = [ratio](int pixels) { return int(std::ceil(pixels / ratio)); };
+    return QRect(client, size()).marginsAdded(
+        QMargins(units(frame.left()), units(frame.top()), units(frame.right()), units(frame.bottom())));
+}
+
 void TForm::prepare()
 {
     winId();
@@ -266,8 +283,10 @@ bool TForm::placeForFirstShow()
         move(m_design.position);
         return false;
     }
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    // The dial-up window opens on the primary monitor, and every other window
+    // on the monitor of the window that opens it.
+    const QRect screen = monitorForWindowOpenedBy(windowHandle() ? windowHandle()->transientParent() : nullptr);
+    if (screen.isEmpty())
         return false;
     winId();
     const std::optional<QMargins> frame =
@@ -280,10 +299,10 @@ bool TForm::placeForFirstShow()
     // not known beforehand, the window manager centres it by the frame it
     // draws.
     if (!frame) {
-        setGeometry(QRect(gravityCentredClientPosition(screen->geometry(), m_design.clientSize), m_design.clientSize));
+        setGeometry(QRect(gravityCentredClientPosition(screen, m_design.clientSize), m_design.clientSize));
         return true;
     }
-    setGeometry(QRect(centredClientPosition(screen->geometry(), m_design.clientSize, *frame, framePixelsPerUnit(this)),
+    setGeometry(QRect(centredClientPosition(screen, m_design.clientSize, *frame, framePixelsPerUnit(this)),
                       m_design.clientSize));
     return false;
 }

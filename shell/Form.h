@@ -116,6 +116,9 @@ private:
     // Places the window for its first show; true when it is to be shown
     // with centre gravity (showWithCentreGravity).
     bool placeForFirstShow();
+    // The outer rectangle the window would have with its client area at
+    // `client`, with the frame its kind was last drawn with.
+    QRect outerRectAt(const QPoint &client);
     void learnFirstFrame();
     void hideAndRelease();
     void readRightToLeft();

@@ -1,5 +1,6 @@
 // The window model on small windows: modal loops, close, the end request,
-// the refusal and its report, focus and keys, placement (and the windows
+// the refusal and its report, focus and keys, placement (on several
+// monitors, the windows kept on them as they change, and the windows
 // following a page's desktop as it changes size), input to disabled
 // windows, stacking and tooltips.
 
@@ -10,6 +11,7 @@
 #include "shell/Application.h"
 #include "shell/Components.h"
 #include "shell/ErrorReport.h"
+#include "shell/Monitors.h"
 #include "shell/PageDesktop.h"
 #include "shell/Placement.h"
 
@@ -18,6 +20,8 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPaintEvent>
@@ -26,6 +30,10 @@
 #include <QStyle>
 #include <QToolTip>
 #include <QtTest>
+
+#ifdef ZAKHOD_HAVE_QPA_HEADERS
+#include <qpa/qplatformnativeinterface.h>
+#endif
 
 #include <cmath>
 
@@ -75,6 +83,57 @@ protected:
 private:
     QWidget *m_window;
     QRegion m_region;
+};
+
+// The offscreen platform's monitors, set as the test needs them and put
+// back as they were when it is done. Through the platform's own interface,
+// so that the toolkit reports the change as it reports a user's monitors
+// changing: screens added, removed and resized.
+class OffscreenMonitors
+{
+public:
+    OffscreenMonitors()
+    {
+#ifdef ZAKHOD_HAVE_QPA_HEADERS
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            return;
+        m_native = QGuiApplication::platformNativeInterface();
+        using Get = QJsonObject (*)(QPlatformNativeInterface *);
+        const auto get = reinterpret_cast<Get>(m_native->nativeResourceForIntegration("configuration"));
+        m_set = reinterpret_cast<Set>(m_native->nativeResourceForIntegration("setConfiguration"));
+        if (get && m_set)
+            m_original = get(m_native);
+#endif
+    }
+    ~OffscreenMonitors()
+    {
+        if (usable() && m_changed)
+            m_set(m_original, m_native);
+    }
+    bool usable() const { return m_set && !m_original.isEmpty(); }
+
+    // Names sort the monitors: the one whose name comes first is primary
+    // when the primary one goes. Windows made from now on have no frame.
+    void set(const QList<std::pair<QString, QRect>> &monitors)
+    {
+        QJsonArray screens;
+        for (const auto &[name, rect] : monitors)
+            screens.append(QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("x"), rect.x()},
+                                       {QStringLiteral("y"), rect.y()}, {QStringLiteral("width"), rect.width()},
+                                       {QStringLiteral("height"), rect.height()}});
+        QJsonObject configuration = m_original;
+        configuration[QStringLiteral("screens")] = screens;
+        configuration[QStringLiteral("windowFrameMargins")] = false;
+        m_set(configuration, m_native);
+        m_changed = true;
+    }
+
+private:
+    using Set = void (*)(const QJsonObject &, QPlatformNativeInterface *);
+    QPlatformNativeInterface *m_native = nullptr;
+    Set m_set = nullptr;
+    QJsonObject m_original;
+    bool m_changed = false;
 };
 
 } // namespace
@@ -553,6 +612,137 @@ private slots:
         const QRect screen(0, 0, 1024, 768);
         QCOMPARE(placedByCentreGravity(gravityCentredClientPosition(screen, client), frame),
                  centredClientPosition(screen, client, frame) + offCentre);
+    }
+
+    // Two monitors side by side as a user has them: a wide one and, to its
+    // right, a smaller one, its top level with the first's.
+    static QList<QRect> sideBySide() { return {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)}; }
+
+    void monitorHoldingAWindow_data()
+    {
+        QTest::addColumn<QList<QRect>>("monitors");
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<qsizetype>("expected");
+        const QList<QRect> two = sideBySide();
+        QTest::newRow("on the second") << two << QRect(2000, 100, 300, 200) << qsizetype(1);
+        QTest::newRow("across, most on the first") << two << QRect(1700, 100, 300, 200) << qsizetype(0);
+        QTest::newRow("across, most on the second") << two << QRect(1800, 100, 300, 200) << qsizetype(1);
+        // Wider on the second, but the second ends higher: more of its area
+        // lies on the first.
+        QTest::newRow("across, low down") << two << QRect(1800, 950, 300, 200) << qsizetype(0);
+        QTest::newRow("equal parts go to the first listed") << two << QRect(1820, 100, 200, 200) << qsizetype(0);
+        QTest::newRow("equal parts, listed the other way") << QList<QRect>{two[1], two[0]} << QRect(1820, 100, 200, 200)
+                                                          << qsizetype(0);
+        QTest::newRow("off every monitor, to the right") << two << QRect(3300, 100, 200, 100) << qsizetype(1);
+        QTest::newRow("off every monitor, below the second") << two << QRect(2500, 1040, 100, 30) << qsizetype(1);
+        QTest::newRow("off every monitor, below and left") << two << QRect(-500, 2000, 100, 100) << qsizetype(0);
+        QTest::newRow("no monitor") << QList<QRect>() << QRect(0, 0, 100, 100) << qsizetype(-1);
+    }
+
+    void monitorHoldingAWindow()
+    {
+        QFETCH(QList<QRect>, monitors);
+        QFETCH(QRect, window);
+        QFETCH(qsizetype, expected);
+        QCOMPARE(monitorHolding(monitors, window), expected);
+    }
+
+    void windowKeptOnTheMonitors_data()
+    {
+        QTest::addColumn<QList<QRect>>("monitors");
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QPoint>("shift");
+        const QList<QRect> two = sideBySide();
+        // The dial-up window centred on a 1920x1080 screen, by its frame.
+        const QRect dialup(796, 382, 327, 316);
+        QTest::newRow("whole on one") << QList<QRect>{two[0]} << dialup << QPoint();
+        QTest::newRow("across two, whole on them") << two << QRect(1800, 100, 300, 200) << QPoint();
+        QTest::newRow("the screen made 1024x768") << QList<QRect>{QRect(0, 0, 1024, 768)} << dialup << QPoint(-99, 0);
+        QTest::newRow("the screen made 800x600") << QList<QRect>{QRect(0, 0, 800, 600)} << dialup << QPoint(-323, -98);
+        // Below the second monitor's bottom: up onto it is the shorter way.
+        QTest::newRow("below the smaller one's bottom") << two << QRect(2100, 900, 300, 200) << QPoint(0, -76);
+        QTest::newRow("its monitor gone") << QList<QRect>{two[0]} << QRect(2460, 462, 200, 100) << QPoint(-740, 0);
+        QTest::newRow("above and left of every monitor") << two << QRect(-400, -300, 200, 100) << QPoint(400, 300);
+        QTest::newRow("larger than the monitor") << QList<QRect>{QRect(0, 0, 300, 200)} << QRect(50, -30, 400, 591)
+                                                 << QPoint(-50, 30);
+        // As near to either monitor: onto the first listed.
+        const QList<QRect> stacked{QRect(0, 0, 1000, 1000), QRect(0, 1000, 1000, 1000)};
+        QTest::newRow("as near to two") << stacked << QRect(-100, 950, 100, 100) << QPoint(100, -50);
+        QTest::newRow("as near to two, listed the other way") << QList<QRect>{stacked[1], stacked[0]}
+                                                              << QRect(-100, 950, 100, 100) << QPoint(100, 50);
+    }
+
+    void windowKeptOnTheMonitors()
+    {
+        QFETCH(QList<QRect>, monitors);
+        QFETCH(QRect, window);
+        QFETCH(QPoint, shift);
+        QCOMPARE(shiftOntoMonitors(monitors, window), shift);
+    }
+
+    // A window opens on the monitor that holds most of the window that opens
+    // it. When a monitor goes, the windows on screen that stood on it move
+    // onto the one left, as little as they can, and a window hidden then
+    // comes back there; a window still whole on the monitors stays put.
+    void windowsFollowTheirMonitors()
+    {
+        OffscreenMonitors screens;
+        if (!screens.usable())
+            QSKIP("the platform's monitors cannot be changed here (offscreen platform and its headers needed)");
+        const QRect left = sideBySide()[0], right = sideBySide()[1];
+        screens.set({{QStringLiteral("A"), left}, {QStringLiteral("B"), right}});
+        QTRY_COMPARE(monitorRects(), sideBySide());
+        const QPoint mainAt = m_main->pos();
+        QVERIFY2(left.contains(m_main->frameGeometry()), "the main window is not on the first monitor");
+
+        Fixture *a = nullptr, *b = nullptr;
+        a = new Fixture(QStringLiteral("TA"), dialog(QStringLiteral("A"), {}, button(1, 0, QStringLiteral("Done"))),
+                        {{QStringLiteral("Done"), [&] { a->Close(); }}});
+        b = new Fixture(QStringLiteral("TB"), dialog(QStringLiteral("B"), {}, button(1, 0, QStringLiteral("Done"))),
+                        {{QStringLiteral("Done"), [&] { b->Close(); }}});
+        for (TForm *f : {a, b})
+            m_app->adopt(f);
+        const QSize client(200, 100);
+        const auto frameOff = [](const QWidget *w) { return w->frameGeometry() != w->geometry(); };
+        QPoint aFirst, bFirst;
+        Steps steps{
+            [&] {
+                aFirst = a->pos();
+                QVERIFY2(!frameOff(a), "the test's windows are to have no frame");
+                a->move(1880, 300);  // dragged across, most of it onto the second monitor
+                b->ShowModal();
+            },
+            [&] {
+                bFirst = b->pos();
+                screens.set({{QStringLiteral("A"), left}});
+            },
+            {{[&] { return b->x() != bFirst.x(); }, QStringLiteral("B to move off the monitor that went")}, [&] {
+                 QCOMPARE(b->geometry(), QRect(QPoint(left.right() + 1 - client.width(), bFirst.y()), client));
+                 QTRY_COMPARE(a->geometry(), QRect(QPoint(left.right() + 1 - client.width(), 300), client));
+                 b->Close();
+             }},
+            {active(a), [&] {
+                 screens.set({{QStringLiteral("A"), left}, {QStringLiteral("B"), right}});
+                 QTRY_COMPARE(monitorRects(), sideBySide());
+                 a->move(2500, 600);  // dragged wholly onto the second monitor
+                 a->Close();
+             }},
+        };
+        a->ShowModal();
+        QCOMPARE(aFirst, centredClientPosition(left, client, QMargins()));
+        QCOMPARE(bFirst, centredClientPosition(right, client, QMargins()));
+
+        // The second monitor goes while the window is hidden.
+        screens.set({{QStringLiteral("A"), left}});
+        QTRY_COMPARE(monitorRects(), QList<QRect>{left});
+        QRect aAgain;
+        Steps again{[&] {
+            aAgain = a->geometry();
+            a->Close();
+        }};
+        a->ShowModal();
+        QCOMPARE(aAgain, QRect(QPoint(left.right() + 1 - client.width(), 600), client));
+        QCOMPARE(m_main->pos(), mainAt);
     }
 
     // A page's desktop that changes size (a phone turned) takes the windows
