@@ -73,8 +73,9 @@ start_desktop() {
     fdfile=$(mktemp)
     # -noreset: a server that starts afresh whenever its last client leaves
     # turns away a window manager that connects meanwhile. r: a key held
-    # down repeats, as on a user's desktop.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset r 3>"$fdfile" >/dev/null 2>&1 &
+    # down repeats, as on a user's desktop. SCREEN_SIZE sets the screen's
+    # size (1024x768 when unset), the largest xrandr can make it later.
+    Xvfb -displayfd 3 -screen 0 "${SCREEN_SIZE:-1024x768}x24" -nolisten tcp -noreset r 3>"$fdfile" >/dev/null 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 100); do [[ -s $fdfile ]] && break; sleep 0.05; done
     [[ -s $fdfile ]] || fail "Xvfb did not start"

@@ -49,6 +49,7 @@ if [[ $tests == 1 ]]; then
               # xfconfd on the session bus.
               mutter metacity kwin-x11 kwin-style-breeze xfwm4 xfconf icewm
               wmctrl  # sends the close command a task bar sends
+              x11-xserver-utils  # xrandr: the monitors, and the screen's size changed
               # The Wayland sessions: their compositors' X display, KWin's
               # own, setcap to take off a file capability a machine may refuse
               # (the KDE session's script says when), and the remote-desktop
