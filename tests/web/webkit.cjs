@@ -174,6 +174,16 @@ class Session {
     }
 }
 
+// Whether any process of the group `leader` leads is still there.
+function groupAlive(leader) {
+    try {
+        process.kill(-leader, 0);
+        return true;
+    } catch {
+        return false;
+    }
+}
+
 // Opens `url` in a MiniBrowser of its own on an X display of its own, its
 // page the size of `viewport`; without WebGL when `webgl` is false. `shared`
 // is what browser.cjs lends: its Tab, startDisplay, child, within, the
@@ -186,18 +196,38 @@ async function open(url, { viewport, webgl = true, shots } = {}, shared) {
     const errors = [];
     const messages = [];
     let display, driver, front, session;
+    // The driver leads a process group of its own, which the browser and
+    // its helper processes join: all of them end before their folder goes,
+    // as they would otherwise still be writing their caches into it.
+    const stopBrowser = () => {
+        try {
+            process.kill(-driver.pid, 'SIGKILL');
+        } catch {}
+    };
     const stopAll = () => {
-        driver?.kill();
+        if (driver?.pid)
+            stopBrowser();
         display?.stop();
         front?.stop();
-        fs.rmSync(home, { recursive: true, force: true });
+        fs.rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 50 });
     };
-    process.on('exit', stopAll);
+    // At the walk's end, however it ends, whatever can be taken away is.
+    const stopAtExit = () => {
+        try {
+            stopAll();
+        } catch {}
+    };
+    process.on('exit', stopAtExit);
     const close = async () => {
         if (session)
             await within(PATIENCE_MS, session.call('DELETE', ''), 'the browser did not close').catch(() => {});
+        if (driver?.pid) {
+            stopBrowser();
+            for (let waited = 0; waited < PATIENCE_MS && groupAlive(driver.pid); waited += 20)
+                await sleep(20);
+        }
         stopAll();
-        process.off('exit', stopAll);
+        process.off('exit', stopAtExit);
     };
     try {
         display = await startDisplay(viewport.width + 256, viewport.height + 256);
@@ -211,7 +241,7 @@ async function open(url, { viewport, webgl = true, shots } = {}, shared) {
         const port = await freePort();
         const env = { ...process.env, DISPLAY: display.display, HOME: home, XDG_CACHE_HOME: path.join(home, 'cache'),
                       XDG_DATA_HOME: path.join(home, 'data'), XDG_CONFIG_HOME: path.join(home, 'config') };
-        driver = child(DRIVER, [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+        driver = child(DRIVER, [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore', 'ignore', 'pipe'], detached: true });
         let said = '';
         driver.stderr.on('data', (data) => { said += data; });
         const base = `http://127.0.0.1:${port}`;
