@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program for 64-bit Windows on Debian 12: build-windows/zakhod.exe,
-# one executable that needs nothing beside Windows' own libraries.
+# one executable that needs nothing beside Windows' own libraries, and the
+# download for Windows users, build-windows/zakhod-VERSION-windows.zip.
 #
 # It installs Debian's MinGW-w64 compilers and Wine, and the first time builds
 # the toolkit (from Debian's own qtbase sources) and libjpeg-turbo for Windows
@@ -52,38 +53,114 @@ fi
 
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 host_qt=(-DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$multiarch/cmake)
-if [[ $(cat "$prefix/qtbase.built" 2>/dev/null) != "$qt_source" ]]; then
+# Static, with the C and C++ runtimes linked in, so zakhod.exe stands alone,
+# and optimised for size. Only the modules the program uses, with the
+# toolkit's own copies of the libraries Windows lacks. Debian's source leaves
+# out the header of the Wintab interface, so graphics tablets are not
+# supported: the program takes no tablet input. OpenGL is turned off as
+# configure's -no-opengl does it: FEATURE_opengl=OFF alone leaves Windows'
+# dynamic OpenGL on, and the platform plug-in then fails to compile.
+qt_switches=(-DBUILD_SHARED_LIBS=OFF -DFEATURE_static_runtime=ON -DFEATURE_optimize_size=ON
+             -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+             -DINPUT_opengl=no -DFEATURE_vulkan=OFF -DFEATURE_dbus=OFF -DFEATURE_icu=OFF
+             -DFEATURE_freetype=ON -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF
+             -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF
+             -DFEATURE_system_doubleconversion=OFF)
+# What the program does not use, as the web build leaves it out
+# (scripts/web.sh), but for the settings, which the platform plug-in reads
+# the screen's sub-pixel layout with. Both Windows styles go too: the
+# program draws with Fusion.
+unused_features=(sql network concurrent xml testlib printsupport pdf jpeg gif ico movie
+    textodfwriter textmarkdownreader textmarkdownwriter graphicsview graphicseffect filedialog
+    fscompleter fontdialog colordialog inputdialog progressdialog errormessage wizard dockwidget
+    statusbar mdiarea tabwidget tabbar toolbox splitter treeview treewidget tableview tablewidget
+    columnview listwidget undoview undocommand undostack undogroup datetimeedit calendarwidget
+    fontcombobox keysequenceedit lcdnumber dial commandlinkbutton splashscreen syntaxhighlighter
+    textbrowser datawidgetmapper systemtrayicon whatsthis statustip sizegrip
+    style-windows style-windowsvista style-stylesheet gestures sha3-fast sessionmanager scroller
+    tabletevent effects xmlstreamreader xmlstreamwriter xmlstream islamiccivilcalendar
+    jalalicalendar hijricalendar completer imageformat_bmp imageformat_ppm imageformat_xbm picture
+    sortfilterproxymodel identityproxymodel concatenatetablesproxymodel transposeproxymodel
+    desktopservices mimetype timezone)
+for feature in "${unused_features[@]}"; do
+    qt_switches+=("-DFEATURE_${feature//-/_}=OFF")
+done
+qt_stamp="$qt_source $(echo "${qt_switches[*]}" | sha256sum | cut -c1-16)"
+if [[ $(cat "$prefix/qtbase.built" 2>/dev/null) != "$qt_stamp" ]]; then
     echo "Building Qt for Windows from $qt_source (the first time takes half an hour or more)"
-    # Static, with the C and C++ runtimes linked in, so zakhod.exe stands
-    # alone. Only the modules the program uses, with the toolkit's own copies
-    # of the libraries Windows lacks. Debian's source leaves out the header of
-    # the Wintab interface, so graphics tablets are not supported: the
-    # program takes no tablet input. OpenGL is turned off as configure's
-    # -no-opengl does it: FEATURE_opengl=OFF alone leaves Windows' dynamic
-    # OpenGL on, and the platform plug-in then fails to compile.
-    rm -rf "$prefix/qtbase.built"
-    cmake -S "$qt_source" -B "$cache/build/qtbase" "${cross[@]}" "${host_qt[@]}" \
-        -DCMAKE_INSTALL_PREFIX="$prefix" -DZAKHOD_WINDOWS_PREFIX="$prefix" \
-        -DBUILD_SHARED_LIBS=OFF -DFEATURE_static_runtime=ON \
-        -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
-        -DINPUT_opengl=no -DFEATURE_vulkan=OFF -DFEATURE_sql=OFF -DFEATURE_network=OFF \
-        -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
-        -DFEATURE_icu=OFF -DFEATURE_jpeg=OFF -DFEATURE_tabletevent=OFF \
-        -DFEATURE_freetype=ON -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF \
-        -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF \
-        -DFEATURE_system_doubleconversion=OFF > "$cache/qtbase-configure.log"
+    # An interrupted build goes on where it stopped; other switches take a
+    # fresh build folder and a fresh installation, as configuring again
+    # keeps the features a folder had, and installing leaves files of
+    # modules no longer built.
+    if [[ $(cat "$cache/build/qtbase/zakhod-switches" 2>/dev/null) != "${qt_switches[*]}" ]]; then
+        rm -rf "$cache/build/qtbase" "$prefix"/{bin/qt*,doc,include/Qt*,lib/cmake/Qt6*,lib/libQt6*,lib/objects-*} \
+               "$prefix"/{lib/metatypes,lib/pkgconfig/Qt6*,libexec,mkspecs,modules,plugins,translations}
+        mkdir -p "$cache/build/qtbase"
+        cmake -S "$qt_source" -B "$cache/build/qtbase" "${cross[@]}" "${host_qt[@]}" \
+            -DCMAKE_INSTALL_PREFIX="$prefix" -DZAKHOD_WINDOWS_PREFIX="$prefix" \
+            "${qt_switches[@]}" > "$cache/qtbase-configure.log" 2>&1 \
+            || { tail -n 30 "$cache/qtbase-configure.log"; exit 1; }
+        echo "${qt_switches[*]}" > "$cache/build/qtbase/zakhod-switches"
+    fi
+    rm -f "$prefix/qtbase.built"
     nicely cmake --build "$cache/build/qtbase" -j"$jobs"
     cmake --install "$cache/build/qtbase" > /dev/null
     # The build tree is over 2 GB and not needed once installed.
     rm -rf "$cache/build/qtbase"
-    echo "$qt_source" > "$prefix/qtbase.built"
+    echo "$qt_stamp" > "$prefix/qtbase.built"
 fi
 
 # The target's own pkg-config, or the build machine's libxcb would be found;
 # -static also links in libgcc and the C++ runtime, and -s strips the result.
+# The program is optimised for size, as the toolkit is; the toolkit's
+# sections that nothing calls are dropped by the linker (--gc-sections, which
+# Qt Core passes on).
+# FIXME: link-time optimisation would make the executable smaller still, but
+# Debian's MinGW-w64 GCC 12 stops with an internal compiler error
+# (binds_to_current_def_p) when it links the program with a toolkit built for it.
 cmake -S . -B "$build_dir" "${cross[@]}" "${host_qt[@]}" \
-    -DZAKHOD_WINDOWS_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DZAKHOD_WINDOWS_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DZAKHOD_TESTS=OFF \
     -DPKG_CONFIG_EXECUTABLE=/usr/bin/x86_64-w64-mingw32-pkg-config \
+    -DCMAKE_CXX_FLAGS_RELEASE="-Os -DNDEBUG" -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=OFF \
     -DCMAKE_EXE_LINKER_FLAGS="-static -s" > /dev/null
 nicely cmake --build "$build_dir" -j"$jobs" --target zakhod
-echo "Built $PWD/$build_dir/zakhod.exe"
+build_dir=$(cd "$build_dir" && pwd)
+echo "Built $build_dir/zakhod.exe"
+
+# The download: one folder, zipped, with the executable, the program's
+# licence and the licences of what is built into it (packaging/licenses.list),
+# and README.txt saying how to start it and which licence covers what.
+version=$(sed -n 's/^project(zakhod VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+name=zakhod-$version-windows
+stage=$build_dir/download/$name
+rm -rf "$build_dir/download" "$build_dir/$name.zip"
+mkdir -p "$stage"
+cp "$build_dir/zakhod.exe" "$stage/"
+{
+    echo "Заход к провайдеру в сети $version, for 64-bit Windows"
+    echo
+    echo "A joke program: it looks like a dial-up client that logs you on to an"
+    echo "internet provider, and dials nothing. It needs no installation and no"
+    echo "other files: unpack this folder anywhere and double-click zakhod.exe."
+    echo "Its user interface is Russian."
+    echo
+    echo "zakhod is free software under the GNU General Public License, version 3"
+    echo "or later (LICENSE); its source builds this executable with"
+    echo "scripts/windows.sh. These files hold the licences of what it carries:"
+} > "$stage/README.txt"
+trim() { local text=${1#"${1%%[![:space:]]*}"}; echo "${text%"${text##*[![:space:]]}"}"; }
+while IFS='|' read -r file source builds what; do
+    file=$(trim "$file") source=$(trim "$source") what=$(trim "$what")
+    [[ " $builds " == *" windows "* ]] || continue
+    case $source in
+        qtbase:*) source=$qt_source/${source#qtbase:} ;;
+        libjpeg-turbo:*) source=$jpeg_source/${source#libjpeg-turbo:} ;;
+    esac
+    install -D -m 644 "$source" "$stage/$file"
+    printf '\n%s\n' "$file" >> "$stage/README.txt"
+    fold -s -w 72 <<< "$what" | sed 's/^/    /; s/ *$//' >> "$stage/README.txt"
+done < <(sed '/^#/d; /^[[:space:]]*$/d' packaging/licenses.list)
+# Notepad before Windows 10 shows a text without carriage returns on one line.
+sed -i 's/$/\r/' "$stage/README.txt"
+(cd "$build_dir/download" && cmake -E tar cf "../$name.zip" --format=zip "$name")
+echo "Built $build_dir/$name.zip"

@@ -49,6 +49,12 @@ Qt::WindowFlags windowFlagsFor(TForm::BorderStyle style, bool closeBox, bool mai
         flags = (main ? Qt::Window : Qt::Dialog) | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         break;
     }
+    // Every window with a frame is of a fixed size. On Windows the toolkit
+    // otherwise gives it a sizing border, which the user can drag and which
+    // lets the title bar's double click and the system menu maximise it;
+    // this asks for the thin dialog frame instead. Elsewhere the fixed size
+    // alone keeps the window manager from resizing it.
+    flags |= Qt::MSWindowsFixedSizeDialogHint;
     if (closeBox)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     return flags;

@@ -10,6 +10,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -94,6 +98,25 @@ std::optional<QMargins> predictFrameMargins(QWidget *window)
     if (const QWindow *handle = window->windowHandle())
         return handle->frameMargins();
 #endif
+#ifdef Q_OS_WIN
+    // The system works a frame out from the window's style, and so does
+    // this. The toolkit's own estimate takes off an invisible sizing border
+    // at the sides and bottom, which a dialog frame under Wine has not: its
+    // margins come out a pixel below nothing. Wine keeps the client area
+    // where Windows would have it and lets the window manager draw the
+    // frame around it; openbox's dialog frame is thinner than Windows' all
+    // round, by as much at the top as at the bottom, so the outer
+    // rectangle is centred there as well.
+    // FIXME: Windows 10 and later draw part of a frame invisible; where its
+    // visible edge lies on a dialog frame has not been measured on Windows
+    // itself, so there the window may stand a few pixels off the middle.
+    if (const auto hwnd = reinterpret_cast<HWND>(window->winId())) {
+        RECT frame{};
+        if (AdjustWindowRectExForDpi(&frame, DWORD(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE,
+                                     DWORD(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)), GetDpiForWindow(hwnd)))
+            return QMargins(int(-frame.left), int(-frame.top), int(frame.right), int(frame.bottom));
+    }
+#endif
 #ifdef SHELL_HAVE_XCB
     if (xcb_connection_t *c = x11::connection()) {
         std::unique_ptr<x11::FrameQuestion> question = askedAhead(known, kind);
@@ -133,6 +156,10 @@ qreal framePixelsPerUnit([[maybe_unused]] QWidget *window)
 #ifdef SHELL_HAVE_XCB
     if (x11::connection())
         return window->devicePixelRatioF();
+#endif
+#ifdef Q_OS_WIN
+    // The frame is worked out in the screen's pixels.
+    return window->devicePixelRatioF();
 #endif
     return 1.0;
 }
