@@ -4,6 +4,7 @@
 #include "ErrorReport.h"
 #include "Fonts.h"
 #include "Form.h"
+#include "FrameAnswer.h"
 #include "Input.h"
 #include "Monitors.h"
 #include "PictureStore.h"
@@ -62,6 +63,7 @@ void TApplication::Initialize()
     installAccessibility();
     qApp->installEventFilter(&m_input);
     qApp->installEventFilter(&m_longPress);
+    holdHidesForFrameAnswers();
 
     // The program speaks Russian whatever the desktop's language, so the
     // toolkit's own texts (a field's context menu, say) do too.

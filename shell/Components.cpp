@@ -1,7 +1,6 @@
 #include "Components.h"
 
 #include "Fonts.h"
-#include "FrameAnswer.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -316,19 +315,6 @@ TProgressBar::TProgressBar(QWidget *parent) : KeepsLook<QProgressBar>(parent)
 }
 
 TPopupMenu::TPopupMenu(QWidget *parent) : QMenu(parent) {}
-
-TPopupMenu::~TPopupMenu()
-{
-    if (isVisible())
-        hide();
-}
-
-void TPopupMenu::setVisible(bool visible)
-{
-    if (!visible)
-        awaitFrameAnswer(windowHandle());
-    QMenu::setVisible(visible);
-}
 
 TMenuItem::TMenuItem(QObject *parent) : QAction(parent) {}
 

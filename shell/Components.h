@@ -129,10 +129,6 @@ class TPopupMenu : public QMenu
     Q_OBJECT
 public:
     explicit TPopupMenu(QWidget *parent);
-    ~TPopupMenu() override;
-    // A menu is hidden, by a choice or a click beside it, as the program's
-    // windows are: once the compositor has answered its last frame.
-    void setVisible(bool visible) override;
 };
 
 class TMenuItem : public QAction

@@ -8,6 +8,8 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QObject>
+#include <QPlatformSurfaceEvent>
+#include <QPointer>
 #include <QThread>
 #include <qpa/qplatformnativeinterface.h>
 #include <qpa/qplatformwindow.h>
@@ -37,7 +39,11 @@ namespace {
 // come; the update itself is not answered with a repaint, which would attach
 // a buffer and ask for a frame again. It asks twice, as the handling of an
 // older answer, queued before the frame now outstanding was drawn, would
-// also deliver the first update.
+// also deliver the first update. A window already on its way out (no longer
+// visible to the toolkit) is not exposed, and the handling of the answer
+// delivers no update to it; the platform window is asked again until it
+// delivers the update itself, which it does only once no callback is
+// outstanding, having looked under the lock the frame thread takes.
 
 constexpr int PatienceMs = 100;  // as long as Qt waits for a frame answer itself
 
@@ -82,11 +88,53 @@ bool updateDelivered(QWindow *window, wl_display *display, DisplayFlush flush, c
         // The frame may still lie in the connection's buffer, unseen by the compositor.
         flush(display);
         QCoreApplication::sendPostedEvents(queue, QEvent::MetaCall);
-        if (platform->hasPendingUpdateRequest())
+        if (platform->hasPendingUpdateRequest()) {
+            platform->requestUpdate();
             QThread::usleep(500);
+        }
     }
     return true;
 }
+
+// Every window is hidden on the platform, and so destroyed there, only from
+// QWindow's own change of visibility, which tells visibleChanged(false) just
+// before it hides the platform window: a widget hidden, closed or deleted,
+// and a window destroyed while shown, all come through it. So the wait sits
+// there, once for every window, rather than in each of the ways the toolkit
+// hides its own (a key or a click in a list or a menu, a click beside it,
+// the compositor's dismissal, a hint's timers, a message box's buttons),
+// which the program cannot reach. The event filter on the application sees
+// each window's platform surface made and listens to that window from then
+// on.
+class HideHolder : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::PlatformSurface
+            && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated)
+            if (auto *window = qobject_cast<QWindow *>(watched))
+                connect(window, &QWindow::visibleChanged, this, &HideHolder::visibilityChanging, Qt::UniqueConnection);
+        return false;
+    }
+
+private:
+    void visibilityChanging(bool visible)
+    {
+        auto *window = qobject_cast<QWindow *>(sender());
+        if (visible || !window)
+            return;
+        // The toolkit takes a window's pop-ups (its lists, menus and hints)
+        // off the compositor with it, without their own hide, which would
+        // not wait; they are hidden first, each waiting for its own answer.
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        for (QWindow *popup : windows)
+            if ((popup->type() == Qt::Popup || popup->type() == Qt::ToolTip) && popup->transientParent() == window
+                && popup->isVisible())
+                popup->hide();
+        awaitFrameAnswer(window);
+    }
+};
 
 } // namespace
 #endif
@@ -94,7 +142,7 @@ bool updateDelivered(QWindow *window, wl_display *display, DisplayFlush flush, c
 void awaitFrameAnswer(QWindow *window)
 {
 #ifdef ZAKHOD_HAVE_WAYLAND
-    if (!window || !window->handle() || !window->isVisible())
+    if (!window || !window->handle())
         return;
     wl_display *display = waylandDisplay();
     const DisplayFlush flush = displayFlush();
@@ -107,6 +155,19 @@ void awaitFrameAnswer(QWindow *window)
         updateDelivered(window, display, flush, deadline);
 #else
     Q_UNUSED(window);
+#endif
+}
+
+void holdHidesForFrameAnswers()
+{
+#ifdef ZAKHOD_HAVE_WAYLAND
+    // One holder for the application object, which deletes it.
+    static QPointer<HideHolder> holder;
+    if (holder || !waylandDisplay())
+        return;
+    holder = new HideHolder;
+    holder->setParent(qApp);
+    qApp->installEventFilter(holder);
 #endif
 }
 

@@ -8,9 +8,15 @@ namespace shell {
 // drawn into `window`, or after a tenth of a second; anywhere else, at once.
 // A window is hidden right after it, so that the hiding never meets that
 // answer inside the toolkit (FrameAnswer.cpp says why it would).
-// FIXME: the windows the toolkit makes and hides by itself (a drop-down's
-// list, hints, the error report's message box) do not wait.
 void awaitFrameAnswer(QWindow *window);
+
+// On native Wayland, from now on holds the hiding of every window, those
+// the toolkit makes and hides by itself among them (a drop-down's list,
+// hints, menus, message boxes), until its frame answer has come; a window
+// deleted or destroyed while shown is hidden first, and so held too.
+// Anywhere else it does nothing. Called once the application object exists,
+// before any window is shown.
+void holdHidesForFrameAnswers();
 
 // On native Wayland, returns once the compositor has read and answered all
 // the program has asked of it, or at once when it is gone; anywhere else,

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program on a Wayland compositor: weston's headless back-end.
-#   wayland.sh --qtest TEST      runs an in-process QtTest program there;
+#   wayland.sh --qtest TEST [ARGS]   runs an in-process QtTest program there,
+#                                with QtTest's arguments (test functions, say);
 #   wayland.sh --program ZAKHOD  walks the real program through the line
 #                                fault and the switch-off error to its end.
 #   wayland.sh --end-by=SIGNAL ZAKHOD   opens the chain, then sends SIGNAL:
@@ -26,7 +27,7 @@ if [[ $mode == --qtest ]]; then
     # Qt's Wayland input method looks up the seat's keyboard whenever a
     # field takes a key, and dereferences nothing when there is no seat; a
     # user's keys always come through one, the test's own keys do not.
-    QT_IM_MODULE=none QT_ACCESSIBILITY=1 QTEST_FUNCTION_TIMEOUT=60000 "$program"
+    QT_IM_MODULE=none QT_ACCESSIBILITY=1 QTEST_FUNCTION_TIMEOUT=60000 "$program" "${@:3}"
     exit
 fi
 [[ $mode == --program || $mode == --end-by=* ]] || fail "unknown mode $mode"
