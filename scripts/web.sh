@@ -54,11 +54,15 @@ patches=(packaging/web/*.patch)
 # event loop wait for the browser inside a handler, which is how every
 # modal window of the program runs. Only Core, Gui and Widgets; OpenGL
 # stays, as Widgets draw through WebGL on this platform. The program
-# decodes its pictures itself, so no image format plug-ins; -Os keeps
-# the download small. What the program does not use is left out of the
+# decodes its pictures itself, so no image format plug-ins; optimized for
+# size (-Oz, by qtbase-smallest-code.patch), as the download is the page's
+# weight. What the program does not use is left out of the
 # toolkit: the widgets and dialogs it shows none of, style sheets, the
-# Windows style (it draws on Fusion), settings and XML; whatever of them
-# the toolkit would link in anyway is weight in the download.
+# Windows style (it draws on Fusion), settings and XML, the MIME database
+# (a third of a megabyte packed), PNG and the style images only PNG can
+# read, and drawing into images of more than eight bits a channel;
+# whatever of them the toolkit would link in anyway is weight in the
+# download.
 qt_switches=(-xplatform wasm-emscripten -prefix "$prefix" -release -static -optimize-size
     -device-option QT_EMSCRIPTEN_ASYNCIFY=1 -qt-host-path /usr -nomake examples -nomake tests
     -no-feature-sql -no-feature-network -no-feature-concurrent -no-feature-xml
@@ -85,7 +89,8 @@ qt_switches=(-xplatform wasm-emscripten -prefix "$prefix" -release -static -opti
     -no-feature-completer -no-feature-imageformat_bmp
     -no-feature-imageformat_ppm -no-feature-imageformat_xbm -no-feature-picture
     -no-feature-sortfilterproxymodel -no-feature-identityproxymodel -no-feature-concatenatetablesproxymodel
-    -no-feature-transposeproxymodel -no-feature-desktopservices)
+    -no-feature-transposeproxymodel -no-feature-desktopservices
+    -no-feature-mimetype-database -no-feature-png -no-feature-raster-64bit -no-feature-raster-fp)
 qt_stamp="$qt_pristine $( (cat "${patches[@]}"; echo "${qt_switches[*]}") | sha256sum | cut -c1-16)"
 
 cross=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release)
