@@ -5,6 +5,7 @@
 #include "Fonts.h"
 #include "Form.h"
 #include "Input.h"
+#include "LaterPictures.h"
 #include "Monitors.h"
 #include "PictureStore.h"
 #include "ProgramStyle.h"
@@ -128,6 +129,11 @@ int TApplication::Run()
 
 void TApplication::buildPendingForms()
 {
+#ifdef Q_OS_WASM
+    // The main window has been painted, or is about to be used: what only
+    // later windows show is fetched from now on.
+    fetchLaterPictures();
+#endif
     if (m_pending.empty())
         return;
     const auto pending = std::move(m_pending);
