@@ -68,11 +68,15 @@ patches=(packaging/web/*.patch)
 # event loop wait for the browser inside a handler, which is how every
 # modal window of the program runs. Only Core, Gui and Widgets; OpenGL
 # stays, as Widgets draw through WebGL on this platform. The program
-# decodes its pictures itself, so no image format plug-ins; -Os keeps
-# the download small. What the program does not use is left out of the
+# decodes its pictures itself, so no image format plug-ins; optimized for
+# size (-Oz, by qtbase-smallest-code.patch), as the download is the page's
+# weight. What the program does not use is left out of the
 # toolkit: the widgets and dialogs it shows none of, style sheets, the
-# Windows style (it draws on Fusion), settings and XML; whatever of them
-# the toolkit would link in anyway is weight in the download.
+# Windows style (it draws on Fusion), settings and XML, the MIME database
+# (a third of a megabyte packed), PNG and the style images only PNG can
+# read, and drawing into images of more than eight bits a channel;
+# whatever of them the toolkit would link in anyway is weight in the
+# download.
 qt_switches=(-xplatform wasm-emscripten -prefix "$prefix" -release -static -optimize-size
     -device-option QT_EMSCRIPTEN_ASYNCIFY=1 -qt-host-path /usr -nomake examples -nomake tests
     -no-feature-sql -no-feature-network -no-feature-concurrent -no-feature-xml
@@ -99,7 +103,8 @@ qt_switches=(-xplatform wasm-emscripten -prefix "$prefix" -release -static -opti
     -no-feature-completer -no-feature-imageformat_bmp
     -no-feature-imageformat_ppm -no-feature-imageformat_xbm -no-feature-picture
     -no-feature-sortfilterproxymodel -no-feature-identityproxymodel -no-feature-concatenatetablesproxymodel
-    -no-feature-transposeproxymodel -no-feature-desktopservices)
+    -no-feature-transposeproxymodel -no-feature-desktopservices
+    -no-feature-mimetype-database -no-feature-png -no-feature-raster-64bit -no-feature-raster-fp)
 qt_stamp="$qt_pristine $( (cat "${patches[@]}"; echo "${qt_switches[*]}") | sha256sum | cut -c1-16)"
 
 cross=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release)
@@ -161,7 +166,7 @@ fi
 # compress_page FOLDER writes NAME.br (brotli -q 11) and NAME.gz (gzip -9)
 # beside each file of the page that compresses, for a server to send as they
 # are (nginx's gzip_static and brotli_static: packaging/web/nginx-site.conf);
-# pictures are compressed already. A copy carries its file's time, so one
+# pictures are, but for the bitmaps the program fetches. A copy carries its file's time, so one
 # whose file has changed since is made again, and one whose file has gone is
 # removed, whichever step before put the files there.
 compress_page() {
@@ -182,7 +187,7 @@ compress_page() {
         fi
     done < <(find "$1" -type f \( -iname '*.html' -o -iname '*.htm' -o -iname '*.js' -o -iname '*.mjs' \
                  -o -iname '*.wasm' -o -iname '*.json' -o -iname '*.webmanifest' -o -iname '*.css' \
-                 -o -iname '*.svg' -o -iname '*.ico' -o -iname '*.txt' -o -iname '*.xml' -o -iname '*.map' \) -print0)
+                 -o -iname '*.svg' -o -iname '*.ico' -o -iname '*.bmp' -o -iname '*.txt' -o -iname '*.xml' -o -iname '*.map' \) -print0)
 }
 
 "$prefix/bin/qt-cmake" -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -6,6 +6,7 @@
 #include "Form.h"
 #include "FrameAnswer.h"
 #include "Input.h"
+#include "LaterPictures.h"
 #include "Monitors.h"
 #include "PictureStore.h"
 #include "ProgramStyle.h"
@@ -130,6 +131,11 @@ int TApplication::Run()
 
 void TApplication::buildPendingForms()
 {
+#ifdef Q_OS_WASM
+    // The main window has been painted, or is about to be used: what only
+    // later windows show is fetched from now on.
+    fetchLaterPictures();
+#endif
     if (m_pending.empty())
         return;
     const auto pending = std::move(m_pending);

@@ -97,7 +97,7 @@ void buildImage(FormBuilder &b, SettingReader &r, const Node &node)
     const bool autoSize = r.boolean(QStringLiteral("AutoSize"), false);
     b.popupReference(r, node, image);
     const QRect place = b.readPlace(r);
-    image->setGeometry(autoSize ? QRect(place.topLeft(), image->pictureSize()) : place);
+    image->setPlace(place, autoSize);
     b.finishWidget(r, node, image);
 }
 

@@ -3,6 +3,7 @@
 #include "ErrorReport.h"
 #include "FrameAnswer.h"
 #include "KeptLook.h"
+#include "LaterPictures.h"
 #include "Monitors.h"
 #include "Placement.h"
 #include "WindowRegistry.h"
@@ -158,6 +159,20 @@ void TForm::ShowModal()
     QWidget *beneath = registry.topWindow();
     // 4. Disable every other window on screen.
     WindowsBeneath beneathThis(QList<QWidget *>(registry.windows()), this);
+#ifdef Q_OS_WASM
+    // In a web page a picture of the window may still be on its way: the
+    // window opens once it has arrived, never without it, and the windows
+    // beneath take no input meanwhile, as if it were open.
+    if (!awaitLaterPictures(this)) {
+        beneathThis.giveBack();
+        if (active)
+            active->activateWindow();
+        if (focus)
+            focus->setFocus(Qt::ActiveWindowFocusReason);
+        m_modal = false;
+        return;
+    }
+#endif
     // A hint shown over a window beneath goes with its input.
     QToolTip::hideText();
     registry.pushModal(this);

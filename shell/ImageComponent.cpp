@@ -1,5 +1,6 @@
 #include "ImageComponent.h"
 
+#include "LaterPictures.h"
 #include "PictureStore.h"
 
 #include <QPaintEvent>
@@ -11,6 +12,18 @@ TImage::TImage(QWidget *parent) : KeepsLook<QWidget>(parent) {}
 
 void TImage::setPicture(const QString &file)
 {
+#ifdef Q_OS_WASM
+    m_waiting = isLaterPicture(file) && !laterPictureBytes(file);
+    if (m_waiting) {
+        m_file = file;
+        m_streamed.reset();
+        m_picture = {};
+        m_image = {};
+        m_size = {};
+        update();
+        return;
+    }
+#endif
     m_streamed = StreamedPicture::find(file);
     if (m_streamed) {
         m_file = file;
@@ -29,14 +42,27 @@ void TImage::setPicture(const QString &file)
     update();
 }
 
+void TImage::setPlace(const QRect &place, bool autoSize)
+{
+    m_place = place;
+    m_autoSize = autoSize;
+    setGeometry(autoSize ? QRect(place.topLeft(), m_size) : place);
+}
+
+void TImage::takeArrivedPicture()
+{
+    setPicture(m_file);
+    setPlace(m_place, m_autoSize);
+}
+
 Picture TImage::picture() const
 {
-    return m_image.isNull() && !m_file.isEmpty() ? resourcePicture(m_file) : m_picture;
+    return m_image.isNull() && !m_file.isEmpty() && !m_waiting ? resourcePicture(m_file) : m_picture;
 }
 
 void TImage::hold()
 {
-    if (m_image.isNull() && !m_file.isEmpty() && !m_streamed) {
+    if (m_image.isNull() && !m_file.isEmpty() && !m_streamed && !m_waiting) {
         m_picture = resourcePicture(m_file);
         m_image = m_picture.image();
     }

@@ -26,6 +26,15 @@ public:
     void setPicture(const QString &file);  // throws PictureError
     Picture picture() const;               // decoded again when not held
     QSize pictureSize() const { return m_size; }
+    QString pictureFile() const { return m_file; }
+    // Where the component lies; with `autoSize`, only its top-left corner,
+    // and it takes the picture's size.
+    void setPlace(const QRect &place, bool autoSize);
+    // In a web page a picture fetched later (LaterPictures.h) may not have
+    // arrived when the component is built: until it has, the component has
+    // no picture, and no size if it takes the picture's.
+    bool waitsForPicture() const { return m_waiting; }
+    void takeArrivedPicture();             // throws PictureError
     void setCenter(bool center) { m_center = center; update(); }
     // Where the picture's top-left corner lies in the component.
     QPoint pictureOffset() const;
@@ -41,6 +50,9 @@ private:
 
     QString m_file;
     QSize m_size;
+    QRect m_place;
+    bool m_autoSize = false;
+    bool m_waiting = false;
     std::optional<StreamedPicture> m_streamed;  // drawn a row at a time, never held
     Picture m_picture;
     QImage m_image;

@@ -10,6 +10,7 @@
 'use strict';
 
 const fs = require('node:fs');
+const path = require('node:path');
 const web = require('./browser.cjs');
 const program = require('./program.cjs');
 const { watchPage } = require('./loading.cjs');
@@ -347,6 +348,100 @@ step('Запустить снова starts the program afresh, and the dial-up w
     await expectCentred(dialup);
     await page.mouse.click(...closeBox(dialup));
     await waitFor('the program to end', () => page.evaluate(() => document.body.dataset.state === 'ended'));
+});
+
+// The picture window's photograph is fetched once the dial-up window has
+// been painted. Opened before it has arrived (here it is held back at the
+// browser), the window opens once it has, with the photograph whole: in
+// each tenth of the window from top to bottom a good part of the pixels
+// are the photograph's own (the window's texts cover up to half of one).
+// A fetch that fails is the program's report of a broken resource, without
+// the window, and the next opening fetches it again. Chromium only: the
+// DevTools protocol holds the request.
+const PHOTOGRAPH = 'old-lady.bmp';
+function photographPixels() {
+    const bmp = fs.readFileSync(path.join(pageFolder, PHOTOGRAPH));
+    const offset = bmp.readUInt32LE(10), width = bmp.readInt32LE(18), height = bmp.readInt32LE(22);
+    const stride = Math.ceil((width * 3) / 4) * 4;
+    return { width, height, at: (x, y) => {
+        const i = offset + (height - 1 - y) * stride + x * 3;
+        return [bmp[i + 2], bmp[i + 1], bmp[i]];
+    } };
+}
+
+step('the picture window opened before its photograph has arrived opens once it has, with the photograph whole, '
+     + 'and a failed fetch is reported and fetched again', async () => {
+    if (!tab.devtools) {
+        console.log('skipped: only Chromium\'s DevTools protocol can hold a request here');
+        return;
+    }
+    const held = [];
+    const paused = (event) => held.push(event.requestId);
+    const errorsBefore = tab.errors.length;
+    tab.devtools.on('Fetch.requestPaused', paused);
+    // The page's service worker keeps the photograph since the first visit;
+    // this is about the network, so the page goes past it.
+    await tab.devtools.send('Network.enable');
+    await tab.devtools.send('Network.setBypassServiceWorker', { bypass: true });
+    await tab.devtools.send('Fetch.enable', { patterns: [{ urlPattern: `*/${PHOTOGRAPH}` }] });
+    try {
+        await page.click('#restart');
+        await waitTop(DIALUP, 1);
+        const openWaiting = async () => {
+            await waitFor(`the program to ask for ${PHOTOGRAPH}`, () => held.length > 0);
+            await openMenuEntry(1); // "Если ты поверил..."
+            await holdsFor(500, 'the picture window waits for its photograph, the dial-up window as it was',
+                           () => stackIs(DIALUP));
+        };
+        await openWaiting();
+        for (const requestId of held.splice(0))
+            await tab.devtools.send('Fetch.failRequest', { requestId, errorReason: 'ConnectionFailed' });
+        const report = await waitFor('the report that the photograph could not be fetched', async () =>
+            (await windows()).find((w) => w.kind === 'other' && w.title === 'zakhod' && w.active));
+        if (!(await stackIs(DIALUP)))
+            throw new Error(`with the photograph missing, the windows are ${JSON.stringify(await titles())}`);
+        await screenshot('picture-not-fetched');
+        await page.mouse.click(...closeBox(report));
+        await waitFor('the report to close', async () => (await windows()).every((w) => w.kind !== 'other'));
+        await waitTop(DIALUP, 1);
+
+        await openWaiting();
+        for (const requestId of held.splice(0))
+            await tab.devtools.send('Fetch.continueRequest', { requestId });
+        const picture = await waitTop(PICTURE, 2);
+        expectClientSize(picture, 400, 591);
+        await expectCentred(picture);
+        const [x, y, width, height] = picture.client;
+        const drawn = await tab.pixels({ x, y, width, height });
+        const photograph = photographPixels();
+        const dx = (photograph.width - width) / 2, dy = (photograph.height - height) / 2;
+        for (let band = 0; band < 10; ++band) {
+            let same = 0, all = 0;
+            for (let row = Math.floor((band * height) / 10); row < Math.floor(((band + 1) * height) / 10); ++row)
+                for (let column = 0; column < width; ++column, ++all) {
+                    const want = photograph.at(column + dx, row + dy);
+                    const got = drawn[row * width + column];
+                    same += got.every((v, i) => Math.abs(v - want[i]) <= 2) ? 1 : 0;
+                }
+            if (same < all / 4)
+                throw new Error(`tenth ${band + 1} of the picture window is not the photograph: ${same} of ${all} pixels are`);
+        }
+        await screenshot('picture-fetched');
+        await click(picture, PICTURE_MIDDLE, 'right');
+        await chooseFromMenu(1); // "б... блин!!!"
+        const dialup = await waitTop(DIALUP, 1);
+        await page.mouse.click(...closeBox(dialup));
+        await waitFor('the program to end', () => page.evaluate(() => document.body.dataset.state === 'ended'));
+    } finally {
+        // The browser's own word on the failed request is no error of the page.
+        const failedLoad = /old-lady\.bmp|net::ERR_CONNECTION_FAILED/;
+        tab.errors.splice(errorsBefore, Infinity, ...tab.errors.slice(errorsBefore).filter((text) => !failedLoad.test(text)));
+        tab.devtools.off('Fetch.requestPaused', paused);
+        for (const requestId of held)
+            await tab.devtools.send('Fetch.continueRequest', { requestId }).catch(() => {});
+        await tab.devtools.send('Fetch.disable');
+        await tab.devtools.send('Network.setBypassServiceWorker', { bypass: false });
+    }
 });
 
 // The page in a browser of the same engine without WebGL, through which
