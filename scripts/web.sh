@@ -201,7 +201,13 @@ nicely cmake --build "$build_dir" -j"$jobs" --target zakhod
 # large. index.html and the service worker are written around them.
 page=$build_dir/page
 pictures=$build_dir/page-pictures
-finish_page() { python3 packaging/web/finish-page.py packaging/web "$page" "$pictures" ${page_url:+"$page_url"}; }
+# The page carries the licences of what its module carries, with a page of
+# its own listing them (packaging/licenses.list).
+source scripts/licences.sh
+copy_licences web "$page" "$qt_pristine" "$jpeg_source" > "$build_dir/licences.txt"
+finish_page() {
+    python3 packaging/web/finish-page.py packaging/web "$page" "$pictures" "$build_dir/licences.txt" ${page_url:+"$page_url"}
+}
 finish_page
 pictures_stamp=$(cat "$page/zakhod.wasm" "$page/zakhod.js" packaging/web/page-pictures.cjs packaging/web/index.html \
                      packaging/web/zakhod-page.js pictures/globe.ico | sha256sum | cut -c1-16)

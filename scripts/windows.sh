@@ -148,18 +148,12 @@ cp "$build_dir/zakhod.exe" "$stage/"
     echo "or later (LICENSE); its source builds this executable with"
     echo "scripts/windows.sh. These files hold the licences of what it carries:"
 } > "$stage/README.txt"
-trim() { local text=${1#"${1%%[![:space:]]*}"}; echo "${text%"${text##*[![:space:]]}"}"; }
-while IFS='|' read -r file source builds what; do
-    file=$(trim "$file") source=$(trim "$source") what=$(trim "$what")
-    [[ " $builds " == *" windows "* ]] || continue
-    case $source in
-        qtbase:*) source=$qt_source/${source#qtbase:} ;;
-        libjpeg-turbo:*) source=$jpeg_source/${source#libjpeg-turbo:} ;;
-    esac
-    install -D -m 644 "$source" "$stage/$file"
+source scripts/licences.sh
+copy_licences windows "$stage" "$qt_source" "$jpeg_source" > "$build_dir/download/licences.txt"
+while IFS=$'\t' read -r file what; do
     printf '\n%s\n' "$file" >> "$stage/README.txt"
     fold -s -w 72 <<< "$what" | sed 's/^/    /; s/ *$//' >> "$stage/README.txt"
-done < <(sed '/^#/d; /^[[:space:]]*$/d' packaging/licenses.list)
+done < "$build_dir/download/licences.txt"
 # Notepad before Windows 10 shows a text without carriage returns on one line.
 sed -i 's/$/\r/' "$stage/README.txt"
 (cd "$build_dir/download" && cmake -E tar cf "../$name.zip" --format=zip "$name")

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the page's own files around the built module: its script, web app
-manifest and icon as they are, and its index.html and service worker.
+manifest and icon as they are, its index.html and service worker, and the
+page that lists the licences of what the page carries.
 
 index.html gets the first frame's size, the module's size (for the progress
 line, whatever the server compresses) and the link preview's address, made
@@ -8,7 +9,7 @@ absolute when the page's own address is known (a messenger's preview needs
 one). The service worker gets the list of the build's files and a name for
 the build made from what they hold, so that a new build is a new worker.
 
-usage: finish-page.py SOURCE_FOLDER PAGE_FOLDER PICTURES_FOLDER [PAGE_URL]
+usage: finish-page.py SOURCE_FOLDER PAGE_FOLDER PICTURES_FOLDER LICENCES [PAGE_URL]
 """
 
 import hashlib
@@ -31,11 +32,29 @@ def put(path, data):
         path.write_bytes(data)
 
 
+def licence_page(listed):
+    """The page that lists the licences, each linked, with what it covers;
+    `listed` has a line for each: its file, a tab, what it covers."""
+    items = []
+    for line in listed.read_text(encoding="utf-8").splitlines():
+        name, covers = line.split("\t", 1)
+        link = html.escape("../" + name, quote=True)
+        items.append(f'<li><a href="{link}">{html.escape(name)}</a>: {html.escape(covers)}</li>')
+    return ('<!doctype html>\n<html lang="ru">\n<head>\n<meta charset="utf-8">\n'
+            '<meta name="viewport" content="width=device-width, initial-scale=1">\n'
+            '<title>Заход к провайдеру в сети: лицензии</title>\n'
+            '<style>body { font: 16px/1.5 sans-serif; max-width: 48em; margin: 1em auto; padding: 0 1em; }</style>\n'
+            '</head>\n<body>\n<h1>Лицензии</h1>\n'
+            '<p>Программа и то, что в неё встроено, и лицензии, на условиях которых это даётся (in English):</p>\n'
+            '<ul lang="en">\n' + "\n".join(items) + '\n</ul>\n'
+            '<p><a href="../">Назад к программе</a></p>\n</body>\n</html>\n')
+
+
 def main():
-    if len(sys.argv) not in (4, 5):
+    if len(sys.argv) not in (5, 6):
         raise SystemExit(__doc__.strip().splitlines()[-1])
-    source, page, pictures = (pathlib.Path(a) for a in sys.argv[1:4])
-    url = sys.argv[4] if len(sys.argv) == 5 else ""
+    source, page, pictures, licences = (pathlib.Path(a) for a in sys.argv[1:5])
+    url = sys.argv[5] if len(sys.argv) == 6 else ""
     if url and not url.endswith("/"):
         url += "/"
 
@@ -59,6 +78,8 @@ def main():
     for name, value in values.items():
         index = index.replace(f"@{name}@", value)
     put(page / "index.html", index.encode())
+
+    put(page / "licenses" / "index.html", licence_page(licences).encode())
 
     kept = sorted(p.name for p in page.iterdir()
                   if p.is_file() and p.name not in NOT_KEPT and p.suffix not in (".br", ".gz"))

@@ -342,6 +342,32 @@ step('Выключить, then ОК of Error!, ends the program: the page says s
         throw new Error(`the ended page's script still runs: ${work.calls} callbacks in a second`);
 });
 
+step('the ended page links to the licences of what the page carries, each of which the site has', async () => {
+    const listed = await page.evaluate(async () => {
+        const link = [...document.querySelectorAll('#ended a')].find((a) => a.offsetParent !== null);
+        if (!link)
+            return { error: 'the ended page shows no link to the licences' };
+        const answer = await fetch(link.href);
+        const list = new DOMParser().parseFromString(await answer.text(), 'text/html');
+        const files = [...list.querySelectorAll('li a')].map((a) => new URL(a.getAttribute('href'), answer.url).href);
+        const found = await Promise.all(files.map(async (file) => {
+            const text = await (await fetch(file)).text();
+            return { file, ok: text.length > 200 && !/^\s*</.test(text), text: text.slice(0, 2000) };
+        }));
+        return { status: answer.status, found };
+    });
+    if (listed.error || listed.status !== 200)
+        throw new Error(listed.error || `the licences' page answered ${listed.status}`);
+    const missing = listed.found.filter((f) => !f.ok).map((f) => f.file);
+    if (missing.length)
+        throw new Error(`licences listed but not there: ${missing}`);
+    for (const [what, pattern] of [['the program\'s GPL', /GNU GENERAL PUBLIC LICENSE\s+Version 3/],
+                                   ['the toolkit\'s LGPL', /GNU LESSER GENERAL PUBLIC LICENSE\s+Version 3/],
+                                   ['the faces\' licences', /SIL OPEN FONT LICENSE/i]])
+        if (!listed.found.some((f) => pattern.test(f.text)))
+            throw new Error(`the licences' page lists no text of ${what}`);
+});
+
 step('Запустить снова starts the program afresh, and the dial-up window\'s close box ends it', async () => {
     await page.click('#restart');
     const dialup = await waitTop(DIALUP, 1);
