@@ -101,8 +101,13 @@ async function openAsPhone(browser, profile, url, done) {
         await page.goto(url, { waitUntil: 'domcontentloaded', timeout: RUN_MS });
         await page.waitForFunction(done, { timeout: RUN_MS, polling: 100 })
             .catch((error) => { throw new Error(`${error.message}; the page's errors: ${errors.join('; ') || 'none'}`); });
+        // What the page asked for before the program answered: the first
+        // download. What the program fetches after its first paint is not.
         return await page.evaluate(() => ({ marks: { ...window.benchMarks }, pictureLoaded: window.benchPictureLoaded,
-                                            failure: document.getElementById('failure')?.textContent }));
+                                            failure: document.getElementById('failure')?.textContent,
+                                            first: [location.pathname, ...performance.getEntriesByType('resource')
+                                                .filter((entry) => window.benchMarks.answering === null || entry.startTime <= window.benchMarks.answering)
+                                                .map((entry) => new URL(entry.name).pathname)] }));
     } finally {
         await context.close();
     }
@@ -110,12 +115,12 @@ async function openAsPhone(browser, profile, url, done) {
 
 async function measurePage(browser, profile, url) {
     // A page that says the program could not start has failed at once.
-    const { marks, failure } = await openAsPhone(browser, profile, url,
+    const { marks, failure, first } = await openAsPhone(browser, profile, url,
                                                  () => window.benchMarks.answering !== null || document.body?.dataset.state === 'failed');
     if (marks.answering === null)
         throw new Error(`the page says the program did not start: ${failure}`);
     const firstWindow = marks.firstFrame === null ? marks.answering : Math.min(marks.firstFrame, marks.answering);
-    return { firstWindow, answering: marks.answering, byPicture: marks.firstFrame !== null && marks.firstFrame < marks.answering };
+    return { firstWindow, answering: marks.answering, byPicture: marks.firstFrame !== null && marks.firstFrame < marks.answering, first };
 }
 
 async function measurePlain(browser, profile, url) {
@@ -139,14 +144,15 @@ const compressedSize = (command, file) => {
     return run.stdout.length;
 };
 
-// What the page fetched on its first visit: each file's size raw, with
+// What the page fetched on its first visit before the program answered
+// (the paths in `first`): each file's size raw, with
 // gzip -9 and with brotli -q 11, and the bytes the server sent for it. A
 // picture is compressed already and sent as it is, so it counts raw in all.
 const PICTURE = /\.(png|jpe?g|gif|webp|avif)$/i;
-function download(folder, prefix, requests) {
+function download(folder, prefix, requests, first) {
     const files = new Map();
     for (const { file, status, bytes } of requests) {
-        if (!file.startsWith(prefix))
+        if (!file.startsWith(prefix) || !first.includes(file.split('?')[0]))
             continue;
         const name = decodeURIComponent(file.split('?')[0].slice(prefix.length)) || 'index.html';
         const local = path.join(folder, name);
@@ -190,7 +196,8 @@ async function main() {
                     const from = fs.statSync(site.accessLog).size;
                     try {
                         figures.page.push(await measurePage(browser, profile, `${site.url}${index + 1}/`));
-                        result.download ??= download(result.folder, `/${index + 1}/`, requestsSince(site.accessLog, from));
+                        result.download ??= download(result.folder, `/${index + 1}/`, requestsSince(site.accessLog, from),
+                                                     figures.page.at(-1).first);
                         figures.plain.push(await measurePlain(browser, profile, `${site.url}plain/`));
                     } catch (error) {
                         figures.failures.push(error.message);
@@ -226,7 +233,7 @@ async function main() {
                          figures.failures.length ? `${figures.failures.length} failed` : ''].join(''));
         }
     }
-    console.log('\nThe first download (the files the page fetched; sent: what the server sent for them)');
+    console.log('\nThe first download (the files the page fetched before the program answered; sent: what the server sent for them)');
     for (const { folder, download: got } of results) {
         if (!got) {
             console.log(`${folder}: not measured (no run finished)`);
