@@ -124,10 +124,11 @@ start_desktop() {
 # XDG_SESSION_TYPE, WAYLAND_DISPLAY, DISPLAY and XAUTHORITY as the compositor
 # sets them, and no platform named. SESSION_SCALE sets the output's scale
 # (1 when unset): KWin's at its start; GNOME's output is made that many
-# times larger, for mutter_display.py to scale. SESSION_X11_DRAWS_SCALED=1
-# lets X11 programs draw at the output's full resolution, with the matching
-# Xft.dpi, as GNOME's settings daemon sets it and as KWin's "apply scaling
-# themselves" does, rather than be scaled up.
+# times larger and then given the scale through its display configuration
+# (mutter_display.py). SESSION_X11_DRAWS_SCALED=1 lets X11 programs draw at
+# the output's full resolution, with the matching Xft.dpi, as GNOME's
+# settings daemon sets it and as KWin's "apply scaling themselves" does,
+# rather than be scaled up; PROGRAM_SCALE is then the scale.
 start_wayland_session() {
     chmod 700 "$XDG_RUNTIME_DIR"
     local scale=${SESSION_SCALE:-1}
@@ -176,12 +177,24 @@ start_wayland_session() {
         sleep 0.05
     done
     wm_name >/dev/null || fail "$WM manages no X windows: $(tail -n 5 "$WM_LOG")"
+    if [[ $WM == gnome-wayland ]] && ((scale != 1)); then
+        DBUS_SESSION_BUS_ADDRESS=$SESSION_BUS /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/mutter_display.py" \
+            scale "$scale" >/dev/null || fail "GNOME's output did not take the scale $scale"
+    fi
     if [[ ${SESSION_X11_DRAWS_SCALED:-0} == 1 ]]; then
         echo "Xft.dpi: $((96 * scale))" | xrdb -merge || fail "xrdb could not set Xft.dpi"
+        PROGRAM_SCALE=$scale
     fi
     if [[ $WM == kde-wayland ]]; then
         # KWin takes the pointer on the frames it draws from its own seat
         # only: the X server's test input reaches the windows' insides.
+        FRAMES_TAKE_INPUT=0
+    elif ((scale != 1)); then
+        # FIXME: once GNOME's headless output has been given a scale, its
+        # remote desktop pointer no longer moves at all (mutter 43: the X
+        # display never sees it, over a window or not), so the pointer is
+        # the X server's test input there too, and the frames' clicks are
+        # left out as in KDE's session.
         FRAMES_TAKE_INPUT=0
     else
         # GNOME's compositor takes a remote desktop's pointer as its own.
@@ -195,6 +208,16 @@ start_wayland_session() {
 
 # Whether the frames the window manager draws take the tests' pointer.
 FRAMES_TAKE_INPUT=1
+
+# How many of the X display's pixels the program draws for one of its own
+# (its windows' units, in which the tests give their places): the session's
+# scale where X11 programs draw at it.
+PROGRAM_SCALE=1
+
+# The size of the X screen, "width height" in its pixels.
+screen_geometry() {
+    xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}'
+}
 
 # The pointer as the tests move and press it: the X server's test input,
 # or in a GNOME session the remote desktop pointer, which goes through the
@@ -347,12 +370,13 @@ frame_extents() {
 }
 
 # Clicks at client coordinates of a window, as the pointer would, with the
-# left button or the one given: click_at WINDOW X Y [BUTTON]. It does not
+# left button or the one given: click_at WINDOW X Y [BUTTON]. The place is
+# in the program's units, PROGRAM_SCALE screen pixels each. It does not
 # wait: the caller waits for what the click should do.
 click_at() {
     local x y w h
     read -r x y w h < <(client_geometry "$1")
-    pointer_to "$((x + $2))" "$((y + $3))"
+    pointer_to "$((x + $2 * PROGRAM_SCALE))" "$((y + $3 * PROGRAM_SCALE))"
     pointer_click "${4:-1}"
 }
 

@@ -40,7 +40,6 @@ one() {
             retry test -S "$XDG_RUNTIME_DIR/pipewire-0" || fail "PipeWire did not start"
             wireplumber >"$XDG_RUNTIME_DIR/wireplumber.log" 2>&1 &
             on_exit "kill $! 2>/dev/null || true"
-            /usr/bin/python3 "$here/mutter_display.py" scale 2
         fi
         if [[ $platform == xcb ]]; then
             start_program "$program"

@@ -27,7 +27,7 @@ if [[ $mode == --qtest ]]; then
     # Qt's Wayland input method looks up the seat's keyboard whenever a
     # field takes a key, and dereferences nothing when there is no seat; a
     # user's keys always come through one, the test's own keys do not.
-    QT_IM_MODULE=none QT_ACCESSIBILITY=1 QTEST_FUNCTION_TIMEOUT=60000 "$program" "${@:3}"
+    QT_IM_MODULE=none QT_ACCESSIBILITY=1 QTEST_FUNCTION_TIMEOUT=${QTEST_FUNCTION_TIMEOUT:-60000} "$program" "${@:3}"
     exit
 fi
 [[ $mode == --program || $mode == --end-by=* ]] || fail "unknown mode $mode"

@@ -55,16 +55,23 @@ assert_nothing_moved() {
 start_program "$program"
 
 # Whether the outer rectangle (client area and frame) of a window lies in
-# the middle of the 1024x768 screen; sets SEEN to where it lies.
+# the middle of the screen; sets SEEN to where it lies. At a scale above 1
+# the program places a window by its own units, so the rectangle stands
+# as near the middle as they allow: within half a unit of it.
+read -r SCREEN_W SCREEN_H < <(screen_geometry)
 centred() {
     local id=$1 x y w h left right top bottom
     read -r x y w h < <(client_geometry "$id")
     read -r left right top bottom < <(frame_extents "$id")
     [[ -n $bottom ]] || { SEEN="the window manager reports no frame"; return 1; }
     local outer_x=$((x - left)) outer_y=$((y - top))
-    local want_x=$(( (1024 - (w + left + right)) / 2 )) want_y=$(( (768 - (h + top + bottom)) / 2 ))
+    local want_x=$(( (SCREEN_W - (w + left + right)) / 2 )) want_y=$(( (SCREEN_H - (h + top + bottom)) / 2 ))
     SEEN="outer rectangle at $outer_x,$outer_y (frame $left $right $top $bottom); centred is $want_x,$want_y"
-    [[ "$outer_x $outer_y" == "$want_x $want_y" ]]
+    ((PROGRAM_SCALE == 1)) && { [[ "$outer_x $outer_y" == "$want_x $want_y" ]]; return; }
+    # Twice the distance from the exact middle, in pixels, against a unit.
+    local off_x=$((2 * outer_x - (SCREEN_W - (w + left + right)))) off_y=$((2 * outer_y - (SCREEN_H - (h + top + bottom))))
+    SEEN+=" to within half of the program's unit of $PROGRAM_SCALE pixels"
+    ((${off_x#-} <= PROGRAM_SCALE && ${off_y#-} <= PROGRAM_SCALE))
 }
 
 # A window just shown must stay where it appeared, and be centred there.
@@ -79,8 +86,13 @@ if [[ $WM == *-wayland ]]; then
     echo "session: XDG_SESSION_TYPE=$XDG_SESSION_TYPE WAYLAND_DISPLAY=$WAYLAND_DISPLAY DISPLAY=$DISPLAY, no platform named"
     ok "the program, started as the session starts it, shows its window on the session's X display"
 fi
+echo "screen: ${SCREEN_W}x${SCREEN_H}, the program's scale $PROGRAM_SCALE"
+# The dial-up window is 325x295 of the program's units, drawn at its scale.
+read -r _ _ w h < <(client_geometry "$MAIN")
+[[ "$w $h" == "$((325 * PROGRAM_SCALE)) $((295 * PROGRAM_SCALE))" ]] \
+    || fail "the dial-up window is ${w}x${h}, not 325x295 at scale $PROGRAM_SCALE"
 assert_centred "$MAIN" "dial-up window"
-ok "the dial-up window is centred"
+ok "the dial-up window, ${w}x${h}, is centred"
 
 # The task bar names the program by the window's icon name, the
 # application title, and finds its entry by the window's class.
