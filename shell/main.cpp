@@ -45,6 +45,7 @@ static int run(int argc, char *argv[])
     shell::followPageResizes();
     try {
         application.Initialize();
+        shell::giveBrowserATurn();
         application.Title = shell::fromCp1251(ApplicationTitle);
         application.deferHiddenForms();
         createWindows(application);
