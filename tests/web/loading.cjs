@@ -143,6 +143,23 @@ async function walkLoading(pageFolder, shotsFolder) {
         await closeTab();
     });
 
+    step('keys typed while loading reach the program once and in order: Tab to the login field, then its text', async () => {
+        tab = await openSlowly(site.url, DESKTOP_VIEWPORT, shots);
+        await shownFirstFrame(tab);
+        await tab.page.keyboard.press('Tab');
+        await tab.page.keyboard.type('ab');
+        if (await tab.ask(() => document.body.dataset.state !== 'loading'))
+            throw new Error('the program ran before the keys were typed: the network is not slow enough');
+        await programRuns(tab);
+        const focus = await tab.waitFor('the login field to hold what was typed', async () => {
+            const [dialup] = await tab.windows();
+            return dialup?.focus?.name === 'Edit1' && dialup.focus.text.length >= 2 ? dialup.focus : null;
+        });
+        if (focus.text !== 'ab')
+            throw new Error(`the login field holds "${focus.text}", not "ab": keys were lost, doubled or out of order`);
+        await closeTab();
+    });
+
     step('as a phone: a line fills to the module\'s whole size, and a tap on Зайти к провайдеру! while loading opens one Fatal Error!', async () => {
         tab = await openSlowly(site.url, PHONE_VIEWPORT, shots);
         const { windowsOf } = program;
