@@ -131,11 +131,9 @@ int TApplication::Run()
 
 void TApplication::buildPendingForms()
 {
-#ifdef Q_OS_WASM
     // The main window has been painted, or is about to be used: what only
     // later windows show is fetched from now on.
     fetchLaterPictures();
-#endif
     if (m_pending.empty())
         return;
     const auto pending = std::move(m_pending);

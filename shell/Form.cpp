@@ -159,20 +159,21 @@ void TForm::ShowModal()
     QWidget *beneath = registry.topWindow();
     // 4. Disable every other window on screen.
     WindowsBeneath beneathThis(QList<QWidget *>(registry.windows()), this);
-#ifdef Q_OS_WASM
-    // In a web page a picture of the window may still be on its way: the
-    // window opens once it has arrived, never without it, and the windows
-    // beneath take no input meanwhile, as if it were open.
-    if (!awaitLaterPictures(this)) {
+    const auto giveBack = [&] {
         beneathThis.giveBack();
         if (active)
             active->activateWindow();
         if (focus)
             focus->setFocus(Qt::ActiveWindowFocusReason);
         m_modal = false;
+    };
+    // In a web page a picture of the window may still be on its way: the
+    // window opens once it has arrived, never without it, and the windows
+    // beneath take no input meanwhile, as if it were open.
+    if (!awaitLaterPictures(this)) {
+        giveBack();
         return;
     }
-#endif
     // A hint shown over a window beneath goes with its input.
     QToolTip::hideText();
     registry.pushModal(this);
@@ -195,12 +196,7 @@ void TForm::ShowModal()
         m_lastFocus = held;
     hideAndRelease();
     registry.popModal(this);
-    beneathThis.giveBack();
-    if (active)
-        active->activateWindow();
-    if (focus)
-        focus->setFocus(Qt::ActiveWindowFocusReason);
-    m_modal = false;
+    giveBack();
     m_closeRequested = false;
 }
 

@@ -12,7 +12,6 @@ TImage::TImage(QWidget *parent) : KeepsLook<QWidget>(parent) {}
 
 void TImage::setPicture(const QString &file)
 {
-#ifdef Q_OS_WASM
     m_waiting = isLaterPicture(file) && !laterPictureBytes(file);
     if (m_waiting) {
         m_file = file;
@@ -23,7 +22,6 @@ void TImage::setPicture(const QString &file)
         update();
         return;
     }
-#endif
     m_streamed = StreamedPicture::find(file);
     if (m_streamed) {
         m_file = file;

@@ -32,7 +32,7 @@ std::vector<LaterPicture> &laterPictures()
     static std::vector<LaterPicture> pictures = [] {
         std::vector<LaterPicture> list;
         for (const QString &file : QStringLiteral(ZAKHOD_LATER_PICTURES).split(QLatin1Char(','), Qt::SkipEmptyParts))
-            list.push_back({file});
+            list.push_back({file, LaterPicture::Waiting, {}});
         return list;
     }();
     return pictures;
@@ -158,4 +158,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zakhod_later_picture_failed(int index)
     shell::laterPictures().at(index).state = shell::LaterPicture::Failed;
     shell::wakeWaitingLoop();
 }
+#else
+
+namespace shell {
+
+bool isLaterPicture(const QString &) { return false; }
+std::optional<BuiltInBytes> laterPictureBytes(const QString &) { return std::nullopt; }
+void fetchLaterPictures() {}
+bool awaitLaterPictures(QWidget *) { return true; }
+
+} // namespace shell
+
 #endif

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QtGlobal>
-
-#ifdef Q_OS_WASM
 #include "PictureStore.h"
 
 #include <QString>
@@ -16,7 +13,8 @@ namespace shell {
 // In a web page the largest pictures, which only a later window shows, are
 // not part of the module: they lie beside it in the page's folder and are
 // fetched once the main window has been painted, so that the first download
-// is smaller by their size. The desktop builds keep them built in.
+// is smaller by their size. The desktop builds keep them built in: there no
+// picture is a later one, and no window waits.
 bool isLaterPicture(const QString &file);
 // A later picture's bytes once they have arrived.
 std::optional<BuiltInBytes> laterPictureBytes(const QString &file);
@@ -29,4 +27,3 @@ void fetchLaterPictures();
 bool awaitLaterPictures(QWidget *window);
 
 } // namespace shell
-#endif

@@ -22,13 +22,11 @@ QHash<QString, Picture> &decoded()
 
 BuiltInBytes builtInBytes(const QString &file)
 {
-#ifdef Q_OS_WASM
     if (isLaterPicture(file)) {
         if (const auto bytes = laterPictureBytes(file))
             return *bytes;
         throw PictureError("picture not fetched yet");
     }
-#endif
     const QResource resource(QStringLiteral(":/pictures/") + file);
     if (!resource.isValid())
         throw PictureError("picture missing from the executable");
