@@ -34,7 +34,14 @@ install_missing "${packages[@]}"
 # Debian builds no Qt for Windows, but its source packages of qtbase and
 # libjpeg-turbo are the same code the Linux build links, so those are built.
 mkdir -p "$cache/src" "$prefix"
-qt_source=$(debian_source qt6-base "$cache/src")
+qt_pristine=$(debian_source qt6-base "$cache/src")
+# The toolkit's source is patched, so it is kept apart from the pristine one:
+# the patches of packaging/windows/, and two of the web build's, which apply
+# here as they are (the styles' PNG images, which nothing could read without
+# PNG, and FreeType's drivers for faces other than TrueType: every face the
+# program draws in is one of its own).
+patches=(packaging/windows/*.patch packaging/web/qtbase-no-style-images.patch
+         packaging/web/qtbase-truetype-only.patch)
 jpeg_source=$(debian_source libjpeg-turbo "$cache/src")
 
 cross=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release)
@@ -69,7 +76,10 @@ qt_switches=(-DBUILD_SHARED_LIBS=OFF -DFEATURE_static_runtime=ON -DFEATURE_optim
 # What the program does not use, as the web build leaves it out
 # (scripts/web.sh), but for the settings, which the platform plug-in reads
 # the screen's sub-pixel layout with. Both Windows styles go too: the
-# program draws with Fusion.
+# program draws with Fusion. As in the web build, no PNG (the program decodes
+# its pictures itself, and the platform plug-in draws its drag cursors from
+# bitmaps without it) and no drawing into images of more than eight bits a
+# channel, which no window asks for.
 unused_features=(sql network concurrent xml testlib printsupport pdf jpeg gif ico movie
     textodfwriter textmarkdownreader textmarkdownwriter graphicsview graphicseffect filedialog
     fscompleter fontdialog colordialog inputdialog progressdialog errormessage wizard dockwidget
@@ -81,26 +91,32 @@ unused_features=(sql network concurrent xml testlib printsupport pdf jpeg gif ic
     tabletevent effects xmlstreamreader xmlstreamwriter xmlstream islamiccivilcalendar
     jalalicalendar hijricalendar completer imageformat_bmp imageformat_ppm imageformat_xbm picture
     sortfilterproxymodel identityproxymodel concatenatetablesproxymodel transposeproxymodel
-    desktopservices mimetype timezone)
+    desktopservices mimetype timezone png raster-64bit raster-fp)
 for feature in "${unused_features[@]}"; do
     qt_switches+=("-DFEATURE_${feature//-/_}=OFF")
 done
-qt_stamp="$qt_source $(echo "${qt_switches[*]}" | sha256sum | cut -c1-16)"
+qt_stamp="$qt_pristine $( (cat "${patches[@]}"; echo "${qt_switches[*]}") | sha256sum | cut -c1-16)"
+qt_source=$cache/src/qtbase-patched
 if [[ $(cat "$prefix/qtbase.built" 2>/dev/null) != "$qt_stamp" ]]; then
     echo "Building Qt for Windows from $qt_source (the first time takes half an hour or more)"
-    # An interrupted build goes on where it stopped; other switches take a
-    # fresh build folder and a fresh installation, as configuring again
-    # keeps the features a folder had, and installing leaves files of
-    # modules no longer built.
-    if [[ $(cat "$cache/build/qtbase/zakhod-switches" 2>/dev/null) != "${qt_switches[*]}" ]]; then
-        rm -rf "$cache/build/qtbase" "$prefix"/{bin/qt*,doc,include/Qt*,lib/cmake/Qt6*,lib/libQt6*,lib/objects-*} \
+    # An interrupted build goes on where it stopped; other switches or
+    # patches take a fresh copy of the source, a fresh build folder and a
+    # fresh installation, as configuring again keeps the features a folder
+    # had, and installing leaves files of modules no longer built.
+    if [[ $(cat "$cache/build/qtbase/zakhod-stamp" 2>/dev/null) != "$qt_stamp" ]]; then
+        echo "Copying $qt_pristine and applying ${patches[*]}"
+        rm -rf "$qt_source" "$cache/build/qtbase" "$prefix"/{bin/qt*,doc,include/Qt*,lib/cmake/Qt6*,lib/libQt6*,lib/objects-*} \
                "$prefix"/{lib/metatypes,lib/pkgconfig/Qt6*,libexec,mkspecs,modules,plugins,translations}
+        cp -a "$qt_pristine" "$qt_source"
+        for patch in "${patches[@]}"; do
+            patch -d "$qt_source" -p1 --quiet < "$patch"
+        done
         mkdir -p "$cache/build/qtbase"
         cmake -S "$qt_source" -B "$cache/build/qtbase" "${cross[@]}" "${host_qt[@]}" \
             -DCMAKE_INSTALL_PREFIX="$prefix" -DZAKHOD_WINDOWS_PREFIX="$prefix" \
             "${qt_switches[@]}" > "$cache/qtbase-configure.log" 2>&1 \
             || { tail -n 30 "$cache/qtbase-configure.log"; exit 1; }
-        echo "${qt_switches[*]}" > "$cache/build/qtbase/zakhod-switches"
+        echo "$qt_stamp" > "$cache/build/qtbase/zakhod-stamp"
     fi
     rm -f "$prefix/qtbase.built"
     nicely cmake --build "$cache/build/qtbase" -j"$jobs"
@@ -149,7 +165,7 @@ cp "$build_dir/zakhod.exe" "$stage/"
     echo "scripts/windows.sh. These files hold the licences of what it carries:"
 } > "$stage/README.txt"
 source scripts/licences.sh
-copy_licences windows "$stage" "$qt_source" "$jpeg_source" > "$build_dir/download/licences.txt"
+copy_licences windows "$stage" "$qt_pristine" "$jpeg_source" > "$build_dir/download/licences.txt"
 while IFS=$'\t' read -r file what; do
     printf '\n%s\n' "$file" >> "$stage/README.txt"
     fold -s -w 72 <<< "$what" | sed 's/^/    /; s/ *$//' >> "$stage/README.txt"

@@ -6,7 +6,8 @@
 # switch-off error's "ОК"; both runs must end with status 0. Every window
 # must open with the focus on its button, so that Enter presses it, and every
 # window with a frame has a fixed dialog frame, centred on the screen.
-# With SCREENSHOTS set, saves the dial-up window as wine-dialup.png.
+# With SCREENSHOTS set, saves the dial-up window as wine-dialup.png, and each
+# other window as it opens as wine-*.png, to compare one build with another.
 # Exits 77 (skipped) when there is no Windows build or no Wine.
 # Usage: wine.sh ZAKHOD_EXE
 set -euo pipefail
@@ -133,17 +134,21 @@ walk_line_fault() {
     local how=$1 frames=${2:-} progress="Переустановка Windows" fatal first warning second
     click_at "$MAIN" "${GO_ONLINE[@]}"
     fatal=$(wait_window "Fatal Error!")
+    [[ -z $frames ]] || screenshot "$fatal" wine-fatal-error
     [[ -z $frames ]] || assert_fixed_frame "$fatal" "Fatal Error!" no-close
     press "$how" "$fatal" 156 92 3   # "Переустановить"
     first=$(wait_window "$progress")
+    [[ -z $frames ]] || screenshot "$first" wine-reinstall
     [[ -z $frames ]] || assert_fixed_frame "$first" "the first $progress" no-close
     press "$how" "$first" 101 84 4   # "Отмена"
     warning=$(wait_window "Error!")
+    [[ -z $frames ]] || screenshot "$warning" wine-reinstall-warning
     [[ -z $frames ]] || assert_fixed_frame "$warning" "the warning Error!" closable
     press "$how" "$warning" 140 108 5   # "Продолжить"
     wait_mapped_count 5
     second=$(windows_titled "$progress" | grep -vx "$first")
     [[ -n $second ]] || fail "no second progress window over the first"
+    [[ -z $frames ]] || screenshot "$second" wine-reinstall-second
     [[ -z $frames ]] || assert_fixed_frame "$second" "the second $progress" no-close
     press "$how" "$second" 101 84 1   # "Отмена"
     wait_mapped_count 1
@@ -173,19 +178,23 @@ run_program
 # have the same fixed frame; the picture has none at all.
 choose_menu_entry 2   # "Кто придумал эту хрень?!"
 author=$(wait_window "Эту хрень придумал - Я!!!")
+screenshot "$author" wine-author
 assert_fixed_frame "$author" "the author window" no-close
 press_key "$author" Return   # "OK"
 verdict=$(wait_window "LAMER!!!")
+screenshot "$verdict" wine-verdict
 assert_fixed_frame "$verdict" "the verdict" no-close
 press_key "$verdict" Return   # "Ладно... я ламер :("
 wait_mapped_count 1
 choose_menu_entry 3   # "Так что это не работает?"
 dumb=$(wait_window "Неумный, да?")
+screenshot "$dumb" wine-not-working
 assert_fixed_frame "$dumb" "Неумный, да?" no-close
 press_key "$dumb" Return   # "ОК"
 wait_mapped_count 1
 choose_menu_entry 1   # "Если ты поверил..."
 picture=$(wait_window "LAMER!!!")
+screenshot "$picture" wine-picture
 [[ $(frame_extents "$picture") == "0 0 0 0" ]] || fail "the picture window has a frame: $(frame_extents "$picture")"
 choose_from_menu "$picture" "${PICTURE_MIDDLE[@]}" 1   # "б... блин!!!"
 wait_mapped_count 1
@@ -193,6 +202,7 @@ echo "ok: the windows of the context menu have fixed dialog frames, the picture 
 
 click_at "$MAIN" 52 204   # "Выключить"
 error=$(wait_window "Error!")
+screenshot "$error" wine-switch-off-error
 read -r x y w h < <(client_geometry "$error")
 [[ "$w $h" == "248 129" ]] || fail "Error! is $w x $h"
 assert_fixed_frame "$error" "the switch-off Error!" closable
