@@ -235,16 +235,17 @@
         enter('failed');
     }
 
-    // Resolves when the first frame has loaded, or has failed to: then the
-    // loading notice stands in for it. The download waits for it, so that
-    // the picture has the network to itself.
+    // Resolves when the first frame is on screen, or has failed to load:
+    // then the loading notice stands in for it. The download waits for it,
+    // so that the picture has the network to itself.
     function showFirstFrame() {
         return new Promise((resolve) => {
             const shown = () => {
                 placeFirstFrame();
                 firstFrame.hidden = false;
                 line.hidden = false;
-                resolve();
+                // Drawn at the next frame, and on screen once that is done.
+                requestAnimationFrame(() => setTimeout(resolve));
             };
             const missing = () => {
                 firstFrame.hidden = true;
