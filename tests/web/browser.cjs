@@ -260,7 +260,7 @@ async function open(engine, url, { viewport, webgl = true, shots, prepare } = {}
     // WebKit is driven over classic WebDriver, which puppeteer does not speak.
     if (engine === 'webkit')
         return require('./webkit.cjs').open(url, { viewport, webgl, shots },
-                                            { Tab, startDisplay, child, within, meterScriptWork, MODIFIER_KEYS, PATIENCE_MS });
+                                            { Tab, startDisplay, child, within, freePort, meterScriptWork, MODIFIER_KEYS, PATIENCE_MS });
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), `zakhod-${engine}-`));
     const common = { userDataDir: profile, defaultViewport: viewport, handleSIGINT: false, handleSIGTERM: false, handleSIGHUP: false };
     let display;

@@ -16,7 +16,6 @@
 const { execFile } = require('node:child_process');
 const fs = require('node:fs');
 const http = require('node:http');
-const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
 
@@ -35,17 +34,6 @@ const KEY_VALUES = {
 const BUTTONS = { left: 1, middle: 2, right: 3 };
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function freePort() {
-    return new Promise((resolve, reject) => {
-        const probe = net.createServer();
-        probe.on('error', reject);
-        probe.listen(0, '127.0.0.1', () => {
-            const { port } = probe.address();
-            probe.close(() => resolve(port));
-        });
-    });
-}
 
 // Put into every document ahead of the meter, whose count its own listeners
 // stay out of: passes what the page's console is told, and its uncaught
@@ -186,10 +174,10 @@ function groupAlive(leader) {
 
 // Opens `url` in a MiniBrowser of its own on an X display of its own, its
 // page the size of `viewport`; without WebGL when `webgl` is false. `shared`
-// is what browser.cjs lends: its Tab, startDisplay, child, within, the
-// meter, the modifier keys and PATIENCE_MS.
+// is what browser.cjs lends: its Tab, startDisplay, child, within, freePort,
+// the meter, the modifier keys and PATIENCE_MS.
 async function open(url, { viewport, webgl = true, shots } = {}, shared) {
-    const { Tab, startDisplay, child, within, meterScriptWork, MODIFIER_KEYS, PATIENCE_MS } = shared;
+    const { Tab, startDisplay, child, within, freePort, meterScriptWork, MODIFIER_KEYS, PATIENCE_MS } = shared;
     // The driver and the browser keep what they write (caches, the
     // browser's data) in a folder of their own, removed after them.
     const home = fs.mkdtempSync(path.join(os.tmpdir(), 'zakhod-webkit-'));
