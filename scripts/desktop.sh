@@ -419,6 +419,27 @@ now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
 
 # Runs a check until it holds, for up to five seconds (times PATIENCE);
 # fails (returns 1) if it never does.
+# start_window_watcher WATCHER starts the window watcher (watch_moves) on the
+# display: every place each window stands in from the moment it is on
+# screen, as the X server reports it, is written to MOVES, one line a move.
+start_window_watcher() {
+    MOVES=$XDG_RUNTIME_DIR/moves
+    MARKS=0
+    "$1" >"$MOVES" &
+    WATCHER_PID=$!
+    on_exit 'kill "$WATCHER_PID" 2>/dev/null || true'
+    retry grep -qx ready "$MOVES" || fail "the window watcher did not start"
+}
+
+# Waits until the watcher has taken in everything the X server reported so
+# far; sets WATCHED to the number of its lines by then.
+catch_up_watcher() {
+    MARKS=$((MARKS + 1))
+    xprop -root -f WATCH_MARK 32c -set WATCH_MARK "$MARKS"
+    retry grep -qx "mark $MARKS" "$MOVES" || fail "the window watcher did not catch up"
+    WATCHED=$(grep -c . "$MOVES")
+}
+
 retry() {
     local deadline=$(( $(now_us) + 5000000 * PATIENCE ))
     until "$@"; do

@@ -36,21 +36,8 @@ command -v xrandr >/dev/null || fail "xrandr is not installed (scripts/setup.sh 
 passes=0
 ok() { echo "ok: $*"; passes=$((passes + 1)); }
 
-MOVES=$XDG_RUNTIME_DIR/moves
-"$watcher" >"$MOVES" &
-WATCHER_PID=$!
-on_exit 'kill "$WATCHER_PID" 2>/dev/null || true'
-retry grep -qx ready "$MOVES" || fail "the window watcher did not start"
-MARKS=0
+start_window_watcher "$watcher"
 MOVES_FROM=1
-# Waits until the watcher has taken in everything the X server reported so
-# far; sets WATCHED to the number of its lines by then.
-catch_up_watcher() {
-    MARKS=$((MARKS + 1))
-    xprop -root -f WATCH_MARK 32c -set WATCH_MARK "$MARKS"
-    retry grep -qx "mark $MARKS" "$MOVES" || fail "the window watcher did not catch up"
-    WATCHED=$(grep -c . "$MOVES")
-}
 # The checks below look at what the watcher reports from now on.
 watch_from_now() {
     catch_up_watcher

@@ -17,25 +17,9 @@ start_desktop
 passes=0
 ok() { echo "ok: $*"; passes=$((passes + 1)); }
 
-# Every place each window stands in from the moment it is on screen, as the
-# X server reports it, is written to MOVES by the watcher; the checks below
-# read its lines from MOVES_FROM on.
-MOVES=$XDG_RUNTIME_DIR/moves
-"$watcher" >"$MOVES" &
-WATCHER_PID=$!
-on_exit 'kill "$WATCHER_PID" 2>/dev/null || true'
-retry grep -qx ready "$MOVES" || fail "the window watcher did not start"
+# The checks below read the watcher's lines (desktop.sh) from MOVES_FROM on.
+start_window_watcher "$watcher"
 MOVES_FROM=1
-MARKS=0
-
-# Waits until the watcher has taken in everything the X server reported so
-# far; sets WATCHED to the number of its lines by then.
-catch_up_watcher() {
-    MARKS=$((MARKS + 1))
-    xprop -root -f WATCH_MARK 32c -set WATCH_MARK "$MARKS"
-    retry grep -qx "mark $MARKS" "$MOVES" || fail "the window watcher did not catch up"
-    WATCHED=$(grep -c . "$MOVES")
-}
 
 # Whether no window has moved since it was shown, in the watcher's lines
 # from MOVES_FROM on; sets SEEN to the moves.
