@@ -203,8 +203,12 @@
     // The picture goes once the program has drawn what it shows first: the
     // toolkit draws at the next animation frame, on the canvas beneath.
     async function replaceFirstFrame(program) {
-        while (!JSON.parse(program.UTF16ToString(program._zakhod_windows())).length)
+        while (!JSON.parse(program.UTF16ToString(program._zakhod_windows())).length) {
+            // A program that ended before it showed anything has nothing to replace it with.
+            if (body.dataset.state !== 'running')
+                return;
             await nextFrame();
+        }
         await nextFrame();
         await nextFrame();
         firstFrame.hidden = true;
