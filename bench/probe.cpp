@@ -47,9 +47,9 @@
 #endif
 
 #ifdef ZAKHOD_PROBE
-#include "shell/Application.h"
-#include "shell/ErrorReport.h"
-#include "shell/Form.h"
+#include "shell/app/Application.h"
+#include "shell/base/ErrorReport.h"
+#include "shell/window/Form.h"
 #endif
 
 namespace {

@@ -18,8 +18,8 @@ endif()
 # A joke program is a game to Debian: the executable goes to games/ and
 # its manual page to section 6.
 install(TARGETS zakhod RUNTIME DESTINATION games)
-install(FILES shell/zakhod.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES shell/zakhod.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+install(FILES packaging/linux/zakhod.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/linux/zakhod.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
         RENAME ru.laboratoriya_prikolov.zakhod.metainfo.xml)
 # The executable carries the font faces, so the copyright file covers
 # them beside the program, with their licences.
@@ -27,7 +27,7 @@ install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Debian has the changelog and manual pages compressed with gzip -9n: no
 # file name or time in the header, so the same sources give the same files.
 set(compressed_docs)
-foreach(doc IN ITEMS "packaging/changelog|${CMAKE_INSTALL_DOCDIR}" "shell/zakhod.6|${CMAKE_INSTALL_MANDIR}/man6")
+foreach(doc IN ITEMS "packaging/changelog|${CMAKE_INSTALL_DOCDIR}" "packaging/linux/zakhod.6|${CMAKE_INSTALL_MANDIR}/man6")
     string(REPLACE "|" ";" doc "${doc}")
     list(GET doc 0 source)
     list(GET doc 1 destination)
@@ -83,7 +83,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # Wayland one is a separate package, without which Qt falls back to X11.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libjpeg is loaded when a window first shows a JPEG picture rather than
-# linked (shell/JpegLibrary.cpp), so dpkg-shlibdeps does not see it: the
+# linked (shell/pictures/JpegLibrary.cpp), so dpkg-shlibdeps does not see it: the
 # package that holds it is named here.
 if(ZAKHOD_JPEG_SONAME)
     file(REAL_PATH "${JPEG_LIBRARY}" jpeg_file)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/Form.h"
-#include "shell/FormLoader.h"
+#include "shell/window/Form.h"
+#include "shell/loader/FormLoader.h"
 
 #include <QString>
 

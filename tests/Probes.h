@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/Application.h"
-#include "shell/Form.h"
+#include "shell/app/Application.h"
+#include "shell/window/Form.h"
 #include "windows/Unit2.h"
 #include "windows/WindowSet.h"
 

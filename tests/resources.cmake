@@ -146,7 +146,7 @@ endfunction()
 
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}")
-set(rc "${SRC}/shell/zakhod.rc")
+set(rc "${SRC}/packaging/windows/zakhod.rc")
 if(EXE)
     # The resources' bytes are looked for in what windres reads out of the
     # executable, not in twenty megabytes of code read as hex; their names
@@ -169,10 +169,10 @@ else()
         WORKING_DIRECTORY "${OUT}"
         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(NOT result EQUAL 0)
-        message(FATAL_ERROR "windres could not compile shell/zakhod.rc:\n${output}")
+        message(FATAL_ERROR "windres could not compile packaging/windows/zakhod.rc:\n${output}")
     endif()
     if(output)
-        fault("windres complained while compiling shell/zakhod.rc:\n${output}")
+        fault("windres complained while compiling packaging/windows/zakhod.rc:\n${output}")
     endif()
 endif()
 file(READ "${obj}" object HEX)
@@ -292,11 +292,11 @@ expect_entry("Translation" "1904e304" "Translation is not 0x0419, 1251")
 
 # The manifest: well formed, asking for the version 6 common controls, and
 # carried into the object unchanged.
-set(manifest_path "${SRC}/shell/zakhod.manifest")
+set(manifest_path "${SRC}/packaging/windows/zakhod.manifest")
 execute_process(COMMAND "${XMLLINT}" --noout "${manifest_path}"
     RESULT_VARIABLE result ERROR_VARIABLE output)
 if(NOT result EQUAL 0)
-    fault("manifest: shell/zakhod.manifest is not well-formed XML:\n${output}")
+    fault("manifest: packaging/windows/zakhod.manifest is not well-formed XML:\n${output}")
 endif()
 file(READ "${manifest_path}" manifest)
 string(REGEX REPLACE "[ \t\r\n]+" " " flat "${manifest}")
@@ -315,15 +315,15 @@ endif()
 file(READ "${manifest_path}" manifest_hex HEX)
 holds("${manifest_hex}" found)
 if(NOT found)
-    fault("manifest: the object does not carry shell/zakhod.manifest unchanged")
+    fault("manifest: the object does not carry packaging/windows/zakhod.manifest unchanged")
 endif()
 
 # ---------------------------------------------------------------------------
 # The Linux desktop entry and AppStream record.
 
 if(NOT EXE)
-    set(desktop_path "${SRC}/shell/zakhod.desktop")
-    set(metainfo_path "${SRC}/shell/zakhod.metainfo.xml")
+    set(desktop_path "${SRC}/packaging/linux/zakhod.desktop")
+    set(metainfo_path "${SRC}/packaging/linux/zakhod.metainfo.xml")
 
     execute_process(COMMAND "${DESKTOP_FILE_VALIDATE}" "${desktop_path}"
         RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)

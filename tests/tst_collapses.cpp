@@ -7,7 +7,7 @@
 #include "Probes.h"
 #include "Steps.h"
 
-#include "shell/Components.h"
+#include "shell/components/Components.h"
 #include "windows/Unit10.h"
 #include "windows/Unit11.h"
 #include "windows/Unit2.h"

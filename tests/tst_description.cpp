@@ -2,11 +2,11 @@
 
 #include "Fixture.h"
 
-#include "shell/Application.h"
-#include "shell/Components.h"
-#include "shell/Description.h"
-#include "shell/PictureStore.h"
-#include "shell/StreamedPicture.h"
+#include "shell/app/Application.h"
+#include "shell/components/Components.h"
+#include "shell/description/Description.h"
+#include "shell/pictures/PictureStore.h"
+#include "shell/pictures/StreamedPicture.h"
 #include "pictures/source/JpegWriter.h"
 
 #include <QApplication>

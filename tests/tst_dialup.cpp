@@ -6,9 +6,9 @@
 #include "Probes.h"
 #include "Steps.h"
 
-#include "shell/Application.h"
-#include "shell/Components.h"
-#include "shell/LongPress.h"
+#include "shell/app/Application.h"
+#include "shell/components/Components.h"
+#include "shell/input/LongPress.h"
 #include "windows/Unit2.h"
 #include "windows/Unit3.h"
 #include "windows/Unit5.h"

@@ -4,9 +4,9 @@
 #include "Probes.h"
 #include "Steps.h"
 
-#include "shell/Application.h"
-#include "shell/Components.h"
-#include "shell/PictureDecoding.h"
+#include "shell/app/Application.h"
+#include "shell/components/Components.h"
+#include "shell/pictures/PictureDecoding.h"
 #include "windows/Unit10.h"
 #include "windows/Unit11.h"
 #include "windows/Unit2.h"

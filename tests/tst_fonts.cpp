@@ -5,7 +5,7 @@
 
 #include "Probes.h"
 
-#include "shell/Components.h"
+#include "shell/components/Components.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "shell/PictureStore.h"
+#include "shell/pictures/PictureStore.h"
 
 #include <QTest>
 

@@ -4,8 +4,8 @@
 #include "Probes.h"
 #include "Steps.h"
 
-#include "shell/Application.h"
-#include "shell/Components.h"
+#include "shell/app/Application.h"
+#include "shell/components/Components.h"
 #include "windows/Unit1.h"
 #include "windows/Unit2.h"
 #include "windows/Unit5.h"

@@ -9,8 +9,8 @@
 #include "Probes.h"
 #include "Steps.h"
 
-#include "shell/Components.h"
-#include "shell/ErrorReport.h"
+#include "shell/components/Components.h"
+#include "shell/base/ErrorReport.h"
 #include "windows/Unit2.h"
 #include "windows/Unit8.h"
 

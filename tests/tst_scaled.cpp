@@ -4,9 +4,9 @@
 
 #include "Probes.h"
 
-#include "shell/Components.h"
-#include "shell/Description.h"
-#include "shell/Form.h"
+#include "shell/components/Components.h"
+#include "shell/description/Description.h"
+#include "shell/window/Form.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -7,8 +7,8 @@
 #include "Probes.h"
 #include "Steps.h"
 
-#include "shell/Application.h"
-#include "shell/Components.h"
+#include "shell/app/Application.h"
+#include "shell/components/Components.h"
 #include "windows/Unit3.h"
 #include "windows/Unit1.h"
 #include "windows/Unit11.h"

@@ -5,9 +5,9 @@
 
 #include "Probes.h"
 
-#include "shell/Application.h"
-#include "shell/Components.h"
-#include "shell/Form.h"
+#include "shell/app/Application.h"
+#include "shell/components/Components.h"
+#include "shell/window/Form.h"
 
 #include <QAbstractButton>
 #include <QRegularExpression>

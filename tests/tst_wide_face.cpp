@@ -10,7 +10,7 @@
 
 #include "Probes.h"
 
-#include "shell/Fonts.h"
+#include "shell/fonts/Fonts.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -8,12 +8,12 @@
 #include "Probes.h"
 #include "Steps.h"
 
-#include "shell/Application.h"
-#include "shell/Components.h"
-#include "shell/ErrorReport.h"
-#include "shell/Monitors.h"
-#include "shell/PageDesktop.h"
-#include "shell/Placement.h"
+#include "shell/app/Application.h"
+#include "shell/components/Components.h"
+#include "shell/base/ErrorReport.h"
+#include "shell/window/Monitors.h"
+#include "shell/window/Monitors.h"
+#include "shell/window/Placement.h"
 
 #include <QAbstractButton>
 #include <QApplication>

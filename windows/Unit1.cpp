@@ -1,6 +1,6 @@
 #include "Unit1.h"
 
-#include "shell/FormLoader.h"
+#include "shell/loader/FormLoader.h"
 
 TForm1 *Form1 = nullptr;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Form.h"
+#include "shell/window/Form.h"
 
 // A login window of an earlier version: created with the others, never shown.
 class TForm1 : public shell::TForm

@@ -1,6 +1,6 @@
 #include "Unit10.h"
 
-#include "shell/FormLoader.h"
+#include "shell/loader/FormLoader.h"
 
 #include "Unit9.h"
 #include "Unit11.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Form.h"
+#include "shell/window/Form.h"
 
 // The warning that cancelling the reinstall has left the system unusable.
 class TForm10 : public shell::TForm

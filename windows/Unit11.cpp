@@ -1,6 +1,6 @@
 #include "Unit11.h"
 
-#include "shell/FormLoader.h"
+#include "shell/loader/FormLoader.h"
 
 TForm11 *Form11 = nullptr;
 

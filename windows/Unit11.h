@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Form.h"
+#include "shell/window/Form.h"
 
 // The second mock reinstall window, opened exactly over the first, at 25.
 class TForm11 : public shell::TForm

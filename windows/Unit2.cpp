@@ -1,6 +1,6 @@
 #include "Unit2.h"
 
-#include "shell/FormLoader.h"
+#include "shell/loader/FormLoader.h"
 
 #include "Unit3.h"
 #include "Unit4.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Form.h"
+#include "shell/window/Form.h"
 
 // The dial-up window: the main window of the program.
 class TForm2 : public shell::TForm

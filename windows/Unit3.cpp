@@ -1,6 +1,6 @@
 #include "Unit3.h"
 
-#include "shell/FormLoader.h"
+#include "shell/loader/FormLoader.h"
 
 #include "Unit9.h"
 

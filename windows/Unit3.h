@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Form.h"
+#include "shell/window/Form.h"
 
 // "Fatal Error!": claims the computer tried to dial without a line.
 class TForm3 : public shell::TForm

@@ -1,6 +1,6 @@
 #include "Unit4.h"
 
-#include "shell/FormLoader.h"
+#include "shell/loader/FormLoader.h"
 
 #include "Unit2.h"
 

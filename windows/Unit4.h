@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Form.h"
+#include "shell/window/Form.h"
 
 // "Error!": claims the program cannot be closed, and its "ОК" ends it.
 class TForm4 : public shell::TForm

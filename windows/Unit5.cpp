@@ -1,6 +1,6 @@
 #include "Unit5.h"
 
-#include "shell/FormLoader.h"
+#include "shell/loader/FormLoader.h"
 
 TForm5 *Form5 = nullptr;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Form.h"
+#include "shell/window/Form.h"
 
 // The punch line: a frameless picture calling the user a lamer; its own menu closes it.
 class TForm5 : public shell::TForm

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Form.h"
+#include "shell/window/Form.h"
 
 // The author window with a quiz whose every answer is wrong.
 class TForm6 : public shell::TForm

@@ -1,6 +1,6 @@
 #include "Unit7.h"
 
-#include "shell/FormLoader.h"
+#include "shell/loader/FormLoader.h"
 
 #include "Unit6.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Form.h"
+#include "shell/window/Form.h"
 
 // The verdict of the quiz; its button closes it and the author window together.
 class TForm7 : public shell::TForm

@@ -1,6 +1,6 @@
 #include "Unit8.h"
 
-#include "shell/FormLoader.h"
+#include "shell/loader/FormLoader.h"
 
 TForm8 *Form8 = nullptr;
 

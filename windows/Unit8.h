@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Form.h"
+#include "shell/window/Form.h"
 
 // "Неумный, да?": the admission that none of it works.
 class TForm8 : public shell::TForm

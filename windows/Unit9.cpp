@@ -1,6 +1,6 @@
 #include "Unit9.h"
 
-#include "shell/FormLoader.h"
+#include "shell/loader/FormLoader.h"
 
 #include "Unit10.h"
 

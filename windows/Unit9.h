@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Form.h"
+#include "shell/window/Form.h"
 
 // The first mock reinstall window; its bar stands at 15 and never moves.
 class TForm9 : public shell::TForm

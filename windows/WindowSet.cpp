@@ -1,6 +1,6 @@
 #include "WindowSet.h"
 
-#include "shell/Application.h"
+#include "shell/app/Application.h"
 
 #include "Unit1.h"
 #include "Unit10.h"

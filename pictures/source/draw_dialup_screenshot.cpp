@@ -7,8 +7,8 @@
 #include "JpegWriter.h"
 #include "WriteFile.h"
 
-#include "shell/Application.h"
-#include "shell/Fonts.h"
+#include "shell/app/Application.h"
+#include "shell/fonts/Fonts.h"
 #include "windows/Unit2.h"
 
 #include <QApplication>

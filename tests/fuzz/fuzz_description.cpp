@@ -1,10 +1,10 @@
 // Feeds arbitrary text to the window description parser and, where it
 // parses, to the loader that builds a window from it. Every input must either
 // build a window or end in the loader's own error.
-#include "shell/Application.h"
-#include "shell/Description.h"
-#include "shell/Form.h"
-#include "shell/FormLoader.h"
+#include "shell/app/Application.h"
+#include "shell/description/Description.h"
+#include "shell/window/Form.h"
+#include "shell/loader/FormLoader.h"
 
 #include <QApplication>
 #include <QString>

@@ -1,7 +1,7 @@
 // Feeds arbitrary data to one picture decoder, chosen at build time
 // (FUZZ_BITMAP, FUZZ_ICON or FUZZ_JPEG). Every input must either decode to
 // a usable image or end in the decoder's own error.
-#include "shell/PictureDecoding.h"
+#include "shell/pictures/PictureDecoding.h"
 
 #include <QByteArray>
 #include <QImage>

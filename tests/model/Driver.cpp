@@ -1,8 +1,8 @@
 #include "Driver.h"
 
-#include "shell/Application.h"
-#include "shell/Components.h"
-#include "shell/Form.h"
+#include "shell/app/Application.h"
+#include "shell/components/Components.h"
+#include "shell/window/Form.h"
 #include "windows/WindowSet.h"
 
 #include <QAbstractButton>

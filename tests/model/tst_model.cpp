@@ -8,8 +8,8 @@
 #include "Driver.h"
 #include "Model.h"
 
-#include "shell/Application.h"
-#include "shell/Form.h"
+#include "shell/app/Application.h"
+#include "shell/window/Form.h"
 
 #include <QAbstractButton>
 #include <QApplication>
