@@ -56,7 +56,7 @@ runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 clean=(env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="${HOME:-/tmp}" LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$runtime")
 
-source scripts/desktop.sh
+source tests/desktop/all.sh
 bench_fail() { echo "bench: $*" >&2; exit 1; }
 progress() { echo "bench: $*" >&2; }
 

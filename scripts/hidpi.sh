@@ -29,7 +29,7 @@ MIDDLE=(-crop 700x700+674+418 +repage)
 one() {
     local wm=$1 name=$2 x11_scaled=$3 platform=$4
     (
-        source "$here/desktop.sh"
+        source "$here/../tests/desktop/all.sh"
         WM=$wm SESSION_SCALE=2 SESSION_X11_DRAWS_SCALED=$x11_scaled KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1
         export KWIN_SCREENSHOT_NO_PERMISSION_CHECKS
         start_desktop
@@ -53,9 +53,9 @@ one() {
             retry presented || fail "the program drew nothing on the compositor"
         fi
         if [[ $wm == gnome-wayland ]]; then
-            /usr/bin/python3 "$here/mutter_display.py" shot "$XDG_RUNTIME_DIR/whole.png" >/dev/null
+            /usr/bin/python3 "$here/../tests/desktop/mutter_display.py" shot "$XDG_RUNTIME_DIR/whole.png" >/dev/null
         else
-            /usr/bin/python3 "$here/kwin_screenshot.py" "$XDG_RUNTIME_DIR/whole.png" >/dev/null
+            /usr/bin/python3 "$here/../tests/desktop/kwin_screenshot.py" "$XDG_RUNTIME_DIR/whole.png" >/dev/null
         fi
         if [[ $name == gnome-native ]]; then
             convert "$XDG_RUNTIME_DIR/whole.png" -resize 50% -crop 512x384+0+0 +repage -strip -colors 256 "PNG8:$out/$name.png"

@@ -2,7 +2,7 @@
 # Runs the program on a private Xvfb display under openbox and saves a
 # picture of its main window: virtual-display.sh FILE
 set -euo pipefail
-source "$(dirname "$0")/desktop.sh"
+source "$(dirname "$0")/../tests/desktop/all.sh"
 out=${1:?file}
 start_desktop
 start_program "$(dirname "$0")/../build/zakhod"

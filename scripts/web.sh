@@ -5,12 +5,12 @@
 #
 # It installs Debian's emscripten and the tools the build runs, and the first
 # time builds the toolkit (Debian's own qtbase source with the patches in
-# packaging/web/) and libjpeg-turbo for WebAssembly into a cache outside the
-# clone; later runs reuse the cache and only build the program. The cache is
-# ${XDG_CACHE_HOME:-~/.cache}/zakhod-web unless ZAKHOD_WEB_CACHE names another
-# folder; JOBS sets the parallel jobs. The page's link preview names its
-# picture by a relative address unless the page's own address is given
-# (messengers want an absolute one): --url https://example.org/zakhod/
+# toolkit-patches/web/) and libjpeg-turbo for WebAssembly into a cache
+# outside the clone; later runs reuse the cache and only build the program.
+# The cache is ${XDG_CACHE_HOME:-~/.cache}/zakhod-web unless ZAKHOD_WEB_CACHE
+# names another folder; JOBS sets the parallel jobs. The page's link preview
+# names its picture by a relative address unless the page's own address is
+# given (messengers want an absolute one): --url https://example.org/zakhod/
 # Usage: scripts/web.sh [--url PAGE_ADDRESS] [BUILD_FOLDER]   (build-web unless named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -63,7 +63,7 @@ echo "EMSCRIPTEN_ROOT = emsdk_path + '/upstream/emscripten'" > "$EMSDK/.emscript
 jpeg_source=$(debian_source libjpeg-turbo "$cache/src")
 # The toolkit's source is patched, so it is kept apart from the pristine one.
 qt_pristine=$(debian_source qt6-base "$cache/src")
-patches=(packaging/web/*.patch)
+patches=(toolkit-patches/web/*.patch)
 # Static, as the platform requires; asyncify lets a modal window's own
 # event loop wait for the browser inside a handler, which is how every
 # modal window of the program runs. Only Core, Gui and Widgets; OpenGL

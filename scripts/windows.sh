@@ -36,12 +36,12 @@ install_missing "${packages[@]}"
 mkdir -p "$cache/src" "$prefix"
 qt_pristine=$(debian_source qt6-base "$cache/src")
 # The toolkit's source is patched, so it is kept apart from the pristine one:
-# the patches of packaging/windows/, and two of the web build's, which apply
-# here as they are (the styles' PNG images, which nothing could read without
-# PNG, and FreeType's drivers for faces other than TrueType: every face the
-# program draws in is one of its own).
-patches=(packaging/windows/*.patch packaging/web/qtbase-no-style-images.patch
-         packaging/web/qtbase-truetype-only.patch)
+# the patches of toolkit-patches/windows/, and two of the web build's, which
+# apply here as they are (the styles' PNG images, which nothing could read
+# without PNG, and FreeType's drivers for faces other than TrueType: every
+# face the program draws in is one of its own).
+patches=(toolkit-patches/windows/*.patch toolkit-patches/web/qtbase-no-style-images.patch
+         toolkit-patches/web/qtbase-truetype-only.patch)
 jpeg_source=$(debian_source libjpeg-turbo "$cache/src")
 
 cross=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release)

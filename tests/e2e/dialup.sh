@@ -2,7 +2,7 @@
 # The real program on a real X server under a window manager: start-up,
 # the task-bar entry, the status lines and the close box.
 set -euo pipefail
-source "$(dirname "$0")/../../scripts/desktop.sh"
+source "$(dirname "$0")/../desktop/all.sh"
 program=${1:?program}
 start_desktop
 start_program "$program"

@@ -2,7 +2,7 @@
 # The failure windows on a real X server under a window manager: the line
 # fault and the reinstall chain, and the switch-off error.
 set -euo pipefail
-source "$(dirname "$0")/../../scripts/desktop.sh"
+source "$(dirname "$0")/../desktop/all.sh"
 program=${1:?program}
 start_desktop
 start_program "$program"

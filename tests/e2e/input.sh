@@ -4,7 +4,7 @@
 # the line fault, a right-click right after a modal window closes, and the
 # pointer resting on a window beneath a modal one.
 set -euo pipefail
-source "$(dirname "$0")/../../scripts/desktop.sh"
+source "$(dirname "$0")/../desktop/all.sh"
 program=${1:?program}
 rounds=${2:-16}
 start_desktop

@@ -4,7 +4,7 @@
 # own way out returns to the dial-up window with nothing else mapped.
 # With SCREENSHOTS=folder in the environment it also saves their pictures.
 set -euo pipefail
-source "$(dirname "$0")/../../scripts/desktop.sh"
+source "$(dirname "$0")/../desktop/all.sh"
 program=${1:?program}
 start_desktop
 start_program "$program"

@@ -25,7 +25,7 @@ mode=${1:?split or resize}
 WM=${2:?window manager}
 program=${3:?program}
 watcher=${4:?watch_moves}
-source "$(dirname "$0")/../../scripts/desktop.sh"
+source "$(dirname "$0")/../desktop/all.sh"
 case $mode in
     split) SCREEN_SIZE=3200x1080 ;;
     resize) SCREEN_SIZE=1920x1080 ;;

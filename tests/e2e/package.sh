@@ -5,7 +5,7 @@
 # root or password-less sudo, and will not touch a zakhod already installed.
 # Usage: tests/e2e/package.sh BUILD_DIR
 set -euo pipefail
-source "$(dirname "$0")/../../scripts/desktop.sh"
+source "$(dirname "$0")/../desktop/all.sh"
 build=$(cd "${1:?build folder}" && pwd)
 
 if [[ $(id -u) == 0 ]]; then

@@ -3,7 +3,7 @@
 # real input, compared with the reference model after every action.
 # Usage: random.sh PROGRAM DRIVER FORMS_DIR [ACTIONS_PER_SEED] [SEEDS...]
 set -euo pipefail
-source "$(dirname "$0")/../../scripts/desktop.sh"
+source "$(dirname "$0")/../desktop/all.sh"
 program=${1:?program}
 driver=${2:?driver}
 forms=${3:?forms folder}

@@ -5,7 +5,7 @@
 # going away ends it at once with status 1.
 # Usage: signals.sh ZAKHOD WATCH_UNMAPS
 set -euo pipefail
-source "$(dirname "$0")/../../scripts/desktop.sh"
+source "$(dirname "$0")/../desktop/all.sh"
 program=${1:?program}
 watcher=${2:?watch_unmaps}
 # A fault must show as a status, not as a core file left behind.

@@ -6,7 +6,7 @@
 # tool (valgrind, strace); the walk ends with the command's exit status.
 # Usage: walk.sh COMMAND...
 set -euo pipefail
-source "$(dirname "$0")/../../scripts/desktop.sh"
+source "$(dirname "$0")/../desktop/all.sh"
 [[ $# -gt 0 ]] || fail "usage: walk.sh COMMAND..."
 start_desktop
 "$@" &

@@ -16,7 +16,7 @@
 # are read from weston's protocol log: what the program asked the compositor
 # to show.
 set -euo pipefail
-source "$(dirname "$0")/../../scripts/desktop.sh"
+source "$(dirname "$0")/../desktop/all.sh"
 mode=${1:?--qtest or --program}
 program=${2:?program}
 

@@ -12,12 +12,12 @@ set -euo pipefail
 WM=${1:?window manager}
 program=${2:?program}
 watcher=${3:?watch_moves}
-source "$(dirname "$0")/../../scripts/desktop.sh"
+source "$(dirname "$0")/../desktop/all.sh"
 start_desktop
 passes=0
 ok() { echo "ok: $*"; passes=$((passes + 1)); }
 
-# The checks below read the watcher's lines (desktop.sh) from MOVES_FROM on.
+# The checks below read the watcher's lines (window-queries.sh) from MOVES_FROM on.
 start_window_watcher "$watcher"
 MOVES_FROM=1
 

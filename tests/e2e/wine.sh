@@ -12,7 +12,7 @@
 # Usage: wine.sh ZAKHOD_EXE
 set -euo pipefail
 PATIENCE=${PATIENCE:-3}   # Wine starts and maps its windows more slowly
-source "$(dirname "$0")/../../scripts/desktop.sh"
+source "$(dirname "$0")/../desktop/all.sh"
 exe=${1:?usage: wine.sh ZAKHOD_EXE}
 skip() { echo "skipped: $*"; exit 77; }
 [[ -f $exe ]] || skip "no Windows build at $exe (scripts/windows.sh makes it)"
