@@ -217,12 +217,8 @@ void TForm::hideAndRelease()
 {
     if (isVisible())
         m_leftAt = geometry().topLeft();
-    if (m_centredByGravity) {
-        m_centredByGravity = false;
-        endCentreGravity(this);
-    }
+    m_frameWatch.hiding(this);
     hide();
-    m_learnsFrame = false;
     // A hidden window keeps the image it was last drawn into, as large as
     // the window. It is given back here and drawn afresh at the next show.
     if (QBackingStore *store = backingStore())
@@ -253,12 +249,7 @@ void TForm::showPlaced()
     else if (m_leftAt)
         setGeometry(QRect(*m_leftAt + shiftOntoMonitors(monitorRects(), outerRectAt(*m_leftAt)), size()));
     QWidget *target = focusTarget();
-    m_centredByGravity = byGravity;
-    if (byGravity) {
-        showWithCentreGravity(this);
-    } else {
-        platform().show(this);
-    }
+    m_frameWatch.show(this, byGravity);
     raise();
     activateWindow();
     if (target)
@@ -302,10 +293,8 @@ bool TForm::placeForFirstShow()
     winId();
     const std::optional<QMargins> frame =
         m_design.borderStyle == BorderStyle::None ? QMargins() : predictFrameMargins(this);
-    if (m_design.borderStyle != BorderStyle::None) {
-        m_learnsFrame = true;
-        m_mappedSinceShown = false;
-    }
+    if (m_design.borderStyle != BorderStyle::None)
+        m_frameWatch.learnNextFrame();
     // A window on screen is never moved by the program: where the frame is
     // not known beforehand, the window manager centres it by the frame it
     // draws.
@@ -316,18 +305,6 @@ bool TForm::placeForFirstShow()
     setGeometry(QRect(centredClientPosition(screen, m_design.clientSize, *frame, framePixelsPerUnit(this)),
                       m_design.clientSize));
     return false;
-}
-
-void TForm::learnFirstFrame()
-{
-    // The first frame the window manager reports once the window is mapped
-    // is the one the next windows of its kind are placed with. A prediction
-    // that was wrong is not put right by moving this one: the user would
-    // see it jump.
-    if (const std::optional<QMargins> frame = reportedFrameMargins(this)) {
-        m_learnsFrame = false;
-        learnFrameMargins(this, *frame);
-    }
 }
 
 void TForm::readRightToLeft()
@@ -405,18 +382,7 @@ bool TForm::event(QEvent *event)
 
 bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
 {
-    if (m_learnsFrame || m_centredByGravity) {
-        const FrameNews news = frameNews(this, eventType, message);
-        if (news == FrameNews::Mapped) {
-            m_mappedSinceShown = true;
-            if (m_centredByGravity) {
-                m_centredByGravity = false;
-                endCentreGravity(this);
-            }
-        }
-        if (news != FrameNews::None && m_mappedSinceShown && m_learnsFrame)
-            learnFirstFrame();
-    }
+    m_frameWatch.nativeEvent(this, eventType, message);
     return QWidget::nativeEvent(eventType, message, result);
 }
 

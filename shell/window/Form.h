@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/components/Components.h"
+#include "shell/window/Placement.h"
 #include "shell/base/LoadError.h"
 
 #include <QHash>
@@ -114,12 +115,11 @@ protected:
 
 private:
     // Places the window for its first show; true when it is to be shown
-    // with centre gravity (showWithCentreGravity).
+    // with centre gravity (FrameWatch::show).
     bool placeForFirstShow();
     // The outer rectangle the window would have with its client area at
     // `client`, with the frame its kind was last drawn with.
     QRect outerRectAt(const QPoint &client);
-    void learnFirstFrame();
     void hideAndRelease();
     void readRightToLeft();
     QWidget *focusTarget() const;
@@ -128,13 +128,7 @@ private:
     Design m_design;
     bool m_rightToLeftReading = false;
     bool m_placed = false;
-    // Whether the frame the window manager draws at the first showing is
-    // still to be learned, and whether the window has been mapped since.
-    bool m_learnsFrame = false;
-    bool m_mappedSinceShown = false;
-    // Whether the window was last shown with centre gravity and has not been
-    // mapped since.
-    bool m_centredByGravity = false;
+    FrameWatch m_frameWatch;
     // Where the client area was when the window was last hidden.
     std::optional<QPoint> m_leftAt;
     bool m_modal = false;

@@ -41,24 +41,9 @@ std::optional<QMargins> predictFrameMargins(QWidget *window)
     return platform().frameEstimate(window);
 }
 
-void learnFrameMargins(QWidget *window, const QMargins &frame)
-{
-    learnedFrames().insert(kindOf(window), frame);
-}
-
-std::optional<QMargins> reportedFrameMargins(QWidget *window)
-{
-    return platform().reportedFrame(window);
-}
-
 qreal framePixelsPerUnit(QWidget *window)
 {
     return platform().framePixelsPerUnit(window);
-}
-
-FrameNews frameNews(QWidget *window, const QByteArray &eventType, void *message)
-{
-    return platform().frameNews(window, eventType, message);
 }
 
 QPoint centredClientPosition(const QRect &screen, const QSize &client, const QMargins &frame, qreal pixelsPerUnit)
@@ -89,14 +74,56 @@ QPoint gravityCentredClientPosition(const QRect &screen, const QSize &client)
     return {screen.x() + left, screen.y() + top};
 }
 
-void showWithCentreGravity(QWidget *window)
+void FrameWatch::learnNextFrame()
 {
-    platform().showWithCentreGravity(window);
+    m_learns = true;
+    m_mappedSinceShown = false;
 }
 
-void endCentreGravity(QWidget *window)
+void FrameWatch::show(QWidget *window, bool byGravity)
 {
-    platform().endCentreGravity(window);
+    m_byGravity = byGravity;
+    if (byGravity)
+        platform().showWithCentreGravity(window);
+    else
+        platform().show(window);
+}
+
+void FrameWatch::hiding(QWidget *window)
+{
+    if (m_byGravity) {
+        m_byGravity = false;
+        platform().endCentreGravity(window);
+    }
+    m_learns = false;
+}
+
+void FrameWatch::nativeEvent(QWidget *window, const QByteArray &eventType, void *message)
+{
+    if (!m_learns && !m_byGravity)
+        return;
+    const Platform::FrameNews news = platform().frameNews(window, eventType, message);
+    if (news == Platform::FrameNews::Mapped) {
+        m_mappedSinceShown = true;
+        if (m_byGravity) {
+            m_byGravity = false;
+            platform().endCentreGravity(window);
+        }
+    }
+    if (news != Platform::FrameNews::None && m_mappedSinceShown && m_learns)
+        learnReportedFrame(window);
+}
+
+void FrameWatch::learnReportedFrame(QWidget *window)
+{
+    // The first frame the window manager reports once the window is mapped
+    // is the one the next windows of its kind are placed with. A prediction
+    // that was wrong is not put right by moving this one: the user would
+    // see it jump.
+    if (const std::optional<QMargins> frame = platform().reportedFrame(window)) {
+        m_learns = false;
+        learnedFrames().insert(kindOf(window), *frame);
+    }
 }
 
 } // namespace shell

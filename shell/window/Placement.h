@@ -1,7 +1,5 @@
 #pragma once
 
-#include "shell/base/Platform.h"
-
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
@@ -26,20 +24,6 @@ std::optional<QMargins> predictFrameMargins(QWidget *window);
 // answer up. The window's kind must be the one it is shown with.
 void askFrameMarginsAhead(QWidget *window);
 
-// Remembers the frame the window manager actually put around `window`:
-// windows of its kind are predicted with it from then on.
-void learnFrameMargins(QWidget *window, const QMargins &frame);
-
-// The frame the window manager reports around `window` since it last
-// mapped it, if it has reported one. An estimate given before mapping is
-// not a report: predictFrameMargins() takes it off the window.
-std::optional<QMargins> reportedFrameMargins(QWidget *window);
-
-// Whether a native event of `window` may bring a frame report: the window
-// was mapped, or the window manager set its frame extents.
-using FrameNews = Platform::FrameNews;
-FrameNews frameNews(QWidget *window, const QByteArray &eventType, void *message);
-
 // How many of the frame's pixels make one unit of the window's places.
 qreal framePixelsPerUnit(QWidget *window);
 
@@ -50,20 +34,39 @@ qreal framePixelsPerUnit(QWidget *window);
 QPoint centredClientPosition(const QRect &screen, const QSize &client, const QMargins &frame,
                              qreal pixelsPerUnit = 1.0);
 
-// Client position to ask for with centre gravity (showWithCentreGravity),
+// Client position to ask for with centre gravity (FrameWatch::show),
 // where the frame is not known: the window manager centres the frame it
 // draws on the middle of the client area asked for.
 QPoint gravityCentredClientPosition(const QRect &screen, const QSize &client);
 
-// Shows `window` for the first time with centre gravity in its size hints,
-// so that the window manager places its frame's middle where the middle of
-// the client area was asked to be. Where there is no such hint, it is shown
-// as it is.
-void showWithCentreGravity(QWidget *window);
+// What a window waits to hear of its frame once shown: the frame the window
+// manager draws at its first showing, learned for the windows of its kind,
+// and the end of the centre gravity it was shown with. The window passes
+// on its native events.
+class FrameWatch
+{
+public:
+    // The frame the window manager draws at the window's next showing is
+    // to be learned for its kind.
+    void learnNextFrame();
+    // Shows `window`. With centre gravity in its size hints, where
+    // `byGravity`, the window manager places its frame's middle where the
+    // middle of the client area was asked to be, and the gravity Qt gives
+    // the window is put back once it is mapped: some window managers move a
+    // window they let go of by its gravity, and the toolkit does not hear of
+    // that move. Where there is no such hint, it is shown as it is.
+    void show(QWidget *window, bool byGravity);
+    // `window` is about to be hidden: its gravity is put back, and a frame
+    // not reported by now is not learned.
+    void hiding(QWidget *window);
+    void nativeEvent(QWidget *window, const QByteArray &eventType, void *message);
 
-// Puts back the gravity Qt gives `window` once the window manager has placed
-// it. Some window managers move a window they let go of by its gravity, and
-// the toolkit does not hear of that move.
-void endCentreGravity(QWidget *window);
+private:
+    void learnReportedFrame(QWidget *window);
+
+    bool m_learns = false;
+    bool m_mappedSinceShown = false;
+    bool m_byGravity = false;
+};
 
 } // namespace shell
