@@ -21,6 +21,9 @@
 #include <QTranslator>
 #include <QWindow>
 
+#include <algorithm>
+#include <iterator>
+
 namespace shell {
 
 TApplication *Application = nullptr;
@@ -112,7 +115,7 @@ int TApplication::Run()
     if (!m_pending.empty()) {
         qApp->installEventFilter(this);
         // Should the window never reach the screen, they are built anyway.
-        QTimer::singleShot(1000, this, &TApplication::buildPendingForms);
+        QTimer::singleShot(1000, this, [this] { buildPendingForms(); });
     }
     main->showPlaced();
     m_running = true;
@@ -122,18 +125,24 @@ int TApplication::Run()
     return m_broken ? 1 : 0;
 }
 
-void TApplication::buildPendingForms()
+void TApplication::buildPendingForms(std::size_t count)
 {
     // The main window has been painted, or is about to be used: what only
     // later windows show is fetched from now on.
     fetchLaterPictures();
     if (m_pending.empty())
         return;
-    const auto pending = std::move(m_pending);
-    m_pending.clear();
+    // Taken off the list before they are built, so that a call while they
+    // are being built finds only the others.
+    const auto end = m_pending.begin() + std::ptrdiff_t(std::min(count, m_pending.size()));
+    const std::vector<std::function<void()>> now(std::make_move_iterator(m_pending.begin()),
+                                                 std::make_move_iterator(end));
+    m_pending.erase(m_pending.begin(), end);
     try {
-        for (const auto &create : pending)
+        for (const auto &create : now)
             create();
+        if (!m_pending.empty())
+            return;
         qApp->removeEventFilter(this);
         TForm *main = mainForm();
         for (TForm *form : m_created)
@@ -158,7 +167,10 @@ bool TApplication::eventFilter(QObject *watched, QEvent *event)
         // after anything else already waiting there. A window may be painted
         // before the display server shows it; that paint does not count.
         m_buildQueued = true;
-        QCoreApplication::postEvent(this, new QEvent(buildRequestType()), Qt::LowEventPriority);
+        platform().afterHostFrame([application = QPointer<TApplication>(this)] {
+            if (application)
+                application->requestBuild();
+        });
         return false;
     }
     if (!isUserAction(event->type()))
@@ -169,11 +181,21 @@ bool TApplication::eventFilter(QObject *watched, QEvent *event)
     return m_broken && watched->isWidgetType() && qobject_cast<TForm *>(static_cast<QWidget *>(watched)->window());
 }
 
+void TApplication::requestBuild()
+{
+    QCoreApplication::postEvent(this, new QEvent(buildRequestType()), Qt::LowEventPriority);
+}
+
 bool TApplication::event(QEvent *event)
 {
     if (event->type() != buildRequestType())
         return QObject::event(event);
-    buildPendingForms();
+    // Where the host draws and takes input between turns, each turn comes
+    // from a timer of its own, which gives the host one; input meanwhile
+    // builds the rest at once.
+    buildPendingForms(platform().hiddenWindowsPerTurn());
+    if (!m_pending.empty())
+        QTimer::singleShot(1, this, &TApplication::requestBuild);
     return true;
 }
 

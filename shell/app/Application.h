@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -51,8 +53,9 @@ public:
     // sooner, so that the main window appears without waiting for them. A
     // broken resource among them still stops the program at start-up.
     void deferHiddenForms() { m_deferHidden = true; }
-    // Builds the windows still waiting to be built, in creation order.
-    void buildPendingForms();
+    // Builds the windows still waiting to be built, in creation order: all
+    // of them, or as many as `count`.
+    void buildPendingForms(std::size_t count = SIZE_MAX);
     // Takes a window built elsewhere into the window set, in creation order.
     void adopt(TForm *form);
     // Builds a window; the first one is built as the main window.
@@ -77,6 +80,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Asks for the next hidden windows to be built from the event loop.
+    void requestBuild();
+
     std::vector<std::function<void()>> m_pending;  // windows still to be built
     bool m_deferHidden = false;
     bool m_buildQueued = false;

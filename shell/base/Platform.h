@@ -3,6 +3,9 @@
 #include <QMargins>
 #include <QtGlobal>
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 
 class QByteArray;
@@ -33,6 +36,14 @@ public:
     // host may draw and answer what it must (a browser does; a desktop
     // needs nothing).
     virtual void giveHostATurn() {}
+    // Calls `then` once what the program has painted is on screen: a
+    // browser puts it there at its next frame; on a desktop it is on its
+    // way already, and `then` is called at once.
+    virtual void afterHostFrame(std::function<void()> then) { then(); }
+    // How many of the hidden windows start-up builds in one turn of the
+    // event loop once the main window is on screen: a host that draws and
+    // takes input between turns (a browser) gets a turn after each.
+    virtual std::size_t hiddenWindowsPerTurn() const { return SIZE_MAX; }
     // The program has ended with `status` and its windows are gone.
     virtual void ended([[maybe_unused]] int status) {}
 

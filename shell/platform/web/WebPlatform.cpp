@@ -8,6 +8,9 @@
 #include <QWindow>
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <memory>
 
 namespace shell {
 
@@ -32,6 +35,17 @@ void WebPlatform::giveHostATurn()
     // touch. The program's stack waits meanwhile, as a modal window's loop
     // does.
     emscripten_sleep(0);
+}
+
+void WebPlatform::afterHostFrame(std::function<void()> then)
+{
+    emscripten_request_animation_frame(
+        [](double, void *data) -> EM_BOOL {
+            const std::unique_ptr<std::function<void()>> then(static_cast<std::function<void()> *>(data));
+            (*then)();
+            return EM_FALSE;
+        },
+        new std::function<void()>(std::move(then)));
 }
 
 void WebPlatform::ended(int status)

@@ -13,6 +13,8 @@ public:
     void applicationMade() override;
     void runMainLoop() override;
     void giveHostATurn() override;
+    void afterHostFrame(std::function<void()> then) override;
+    std::size_t hiddenWindowsPerTurn() const override { return 1; }
     void ended(int status) override;
     std::optional<QMargins> frameEstimate(QWidget *window) override;
     void show(QWidget *window) override;
