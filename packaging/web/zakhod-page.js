@@ -186,13 +186,19 @@
     const nextFrame = () => new Promise((done) => requestAnimationFrame(done));
     const wait = (ms) => new Promise((done) => setTimeout(done, ms));
 
+    // Input made within a frame of the input before it, a click's press
+    // and release, is given with it, for the program to take in one turn
+    // as it would have taken them.
+    const SAME_MOMENT_MS = 16;
+
     async function giveHeldInput() {
         giving = true;
         // The time between two, up to a second: a finger held still is
         // still held long enough for its menu, a double click still double.
         for (let i = 0; i < held.length; ++i) {
-            if (i > 0)
-                await wait(Math.min(Math.max(held[i].time - held[i - 1].time, 0), 1000));
+            const between = i > 0 ? Math.min(Math.max(held[i].time - held[i - 1].time, 0), 1000) : 0;
+            if (between >= SAME_MOMENT_MS)
+                await wait(between);
             canvas.dispatchEvent(again(held[i].event));
         }
         held.length = 0;
